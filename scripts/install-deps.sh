@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libcairo2-dev libx11-dev libxext-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool imagemagick valgrind
+  xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick valgrind
 )
 
 sudo_cmd=()
