@@ -6,6 +6,9 @@
 # files are embedded into a generated C++ source that registers them with our
 # Win32 layer when the program starts.
 include("${CMAKE_CURRENT_LIST_DIR}/ResourceScript.cmake")
+if(WIN32)
+  enable_language(RC)
+endif()
 
 function(radarchart_add_resources target rc_file)
   get_filename_component(rc_file "${rc_file}" ABSOLUTE)
