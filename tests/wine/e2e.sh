@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program under Wine, as a person would see it.
+#
+#   e2e.sh PROGRAM.exe WINDOW_PROBE.exe FORM.dfm OUTPUT_DIR
+#
+# Needs an X display with a window manager (DISPLAY), and a Wine prefix
+# (WINEPREFIX); scripts/test-windows.sh provides both.
+#
+# 1. The program opens a window titled "Form1"; a screenshot of the X screen
+#    shows the chart on black in its client area (OUTPUT_DIR/form1.png).
+# 2. Closing it through the window manager ends the program with exit code 0.
+# 3. With a misspelt property in its form resource, the program shows the
+#    framework's exception display naming the property and its line, and exits
+#    with a non-zero code.
+set -uo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 PROGRAM.exe WINDOW_PROBE.exe FORM.dfm OUTPUT_DIR" >&2
+  exit 2
+fi
+program=$1
+probe=$2
+form=$3
+out=$4
+if [ -z "${DISPLAY:-}" ] || ! wmctrl -m >/dev/null 2>&1; then
+  echo "needs an X display with a window manager (run scripts/test-windows.sh)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+program_pid=""
+stop_program() {
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  program_pid=""
+}
+trap stop_program EXIT
+
+# Waits up to $2 seconds for child $1 to end; sets exit_code to its exit code,
+# or to "timeout".
+exit_code=""
+wait_exit() {
+  local pid=$1 seconds=$2 i
+  for i in $(seq 1 $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      exit_code=$?
+      return
+    fi
+    sleep 0.1
+  done
+  exit_code=timeout
+}
+
+# RGB of pixel ($2, $3) of image $1, as "R G B".
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 rgb:- | od -An -tu1 | xargs
+}
+
+# ---- 1. The window and its picture ------------------------------------------------
+
+# The chart's probes, client coordinates, in solid interiors at least three
+# pixels from any edge: Wine's GDI+ draws without anti-aliasing, Windows' with,
+# and both agree there. Opaque strokes are exact; the five translucent passes
+# of the data fill may round each pass differently (169 vs 168 over black).
+probes=(
+  # what                      x   y   R   G   B  tolerance
+  "ring                     300 500 128 128 128 0"
+  "ring-left                100 300 128 128 128 0"
+  "spoke-3                  241 380 255 255 255 0"
+  "tick-spoke-1             308 128 255 255 255 0"
+  "pentagon-bottom          300 461 192 192 192 0"
+  "pentagon-over-ring       300 103 192 192 192 0"
+  "fill-over-black          350 260 169 169   0 3"
+  "fill-over-spoke          300 200 255 255  86 3"
+  "between-pentagon-ring    196 157   0   0   0 0"
+  "client-top-left           20  20   0   0   0 0"
+)
+
+# Compares the probes against screenshot $1 with the client at ($2, $3);
+# prints one line per mismatch and returns their count.
+check_probes() {
+  local shot=$1 cx=$2 cy=$3 bad=0 line name x y r g b tol got gr gg gb
+  for line in "${probes[@]}"; do
+    read -r name x y r g b tol <<<"$line"
+    got=$(pixel "$shot" $((cx + x)) $((cy + y)))
+    read -r gr gg gb <<<"$got"
+    if [ $((gr > r ? gr - r : r - gr)) -gt "$tol" ] || [ $((gg > g ? gg - g : g - gg)) -gt "$tol" ] ||
+      [ $((gb > b ? gb - b : b - gb)) -gt "$tol" ]; then
+      echo "  $name at ($x, $y): got ($got), expected ($r $g $b) +-$tol"
+      bad=$((bad + 1))
+    fi
+  done
+  return $bad
+}
+
+wine "$program" &
+program_pid=$!
+
+geometry=$(wine "$probe" client Form1 60 | tr -d "\r") || fail "no window titled \"Form1\" appeared"
+echo "$geometry"
+read -r _ wx wy ww wh <<<"$(grep '^window' <<<"$geometry")"
+read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$geometry")"
+
+if [ -n "${cx:-}" ]; then
+  echo "Form1: outer ($wx, $wy) ${ww}x${wh}, client at ($cx, $cy) ${cw}x${ch}"
+  [ "$ww" = 615 ] && [ "$wh" = 582 ] || fail "outer size ${ww}x${wh}, expected 615x582"
+  # The black fill reaches the far corner of the client area, whatever its size.
+  probes+=("client-bottom-right $((cw - 3)) $((ch - 3)) 0 0 0 0")
+
+  # The first paint may still be on its way: retry the screenshot a few times.
+  mismatches=""
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    import -window root "$out/form1.png"
+    mismatches=$(check_probes "$out/form1.png" "$cx" "$cy") && break
+    sleep 0.5
+  done
+  if [ -n "$mismatches" ]; then
+    fail "the client area does not show the chart (see $out/form1.png):"
+    echo "$mismatches" >&2
+  else
+    echo "chart seen in the client area after $attempt screenshot(s): $out/form1.png"
+  fi
+fi
+
+# ---- 2. Closing through the window manager ---------------------------------------
+window_id=$(xdotool search --all --pid "$program_pid" --name '^Form1$' 2>/dev/null | head -n1)
+if [ -z "$window_id" ]; then
+  fail "no X window of the program titled \"Form1\""
+else
+  # wmctrl asks the window manager, which sends WM_DELETE_WINDOW to the program.
+  wmctrl -i -c "$window_id"
+  wait_exit "$program_pid" 30
+  if [ "$exit_code" = 0 ]; then
+    echo "closed through the window manager: exit code 0"
+    program_pid=""
+  else
+    fail "after the close request the program's exit code is $exit_code, expected 0"
+  fi
+fi
+stop_program
+
+# ---- 3. A corrupted form resource ---------------------------------------------------
+# A misspelt property name: the reader has to name it and the line it is on.
+line=$(grep -n -m1 -E '^[[:space:]]*Width[[:space:]]*=' "$form" | cut -d: -f1)
+if [ -z "$line" ]; then
+  fail "no Width property in $form to corrupt"
+else
+  sed "${line}s/Width/Widht/" "$form" >"$out/corrupt.dfm"
+  cp "$program" "$out/radarchart-corrupt.exe"
+  if ! wine "$probe" set-resource "$out/radarchart-corrupt.exe" TFORM1 "$out/corrupt.dfm"; then
+    fail "could not put the corrupted form into a copy of the program"
+  else
+    wine "$out/radarchart-corrupt.exe" &
+    program_pid=$!
+    dialog=$(wine "$probe" dialog 60 | tr -d "\r") || fail "no exception display for the corrupted form"
+    echo "$dialog"
+    grep -q "Widht" <<<"$dialog" || fail "the message does not name the property Widht"
+    grep -q "line $line\b" <<<"$dialog" || fail "the message does not name line $line"
+    wait_exit "$program_pid" 30
+    if [ "$exit_code" = timeout ]; then
+      fail "the program did not end after its failed start"
+    elif [ "$exit_code" = 0 ]; then
+      fail "a failed start ended with exit code 0"
+    else
+      echo "failed start: exit code $exit_code"
+      program_pid=""
+    fi
+  fi
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "end-to-end under Wine: all checks passed"

@@ -1,0 +1,164 @@
+// A small Windows console tool that the end-to-end test runs beside the
+// program under Wine, to ask Windows what X cannot tell:
+//
+//   window_probe client TITLE [SECONDS]
+//       waits for a visible top-level window titled TITLE and prints
+//       "window X Y W H" (outer rectangle) and "client X Y W H" (client area),
+//       in screen coordinates, which under Wine are the X root's.
+//   window_probe dialog [SECONDS]
+//       waits for a message box, prints "caption ..." and one "text ..." line
+//       per static text in it, then presses its OK button.
+//   window_probe set-resource EXE NAME FILE
+//       replaces the RCDATA resource NAME of EXE with the bytes of FILE.
+//
+// Exit code 0 on success, 1 when the window never came or a step failed,
+// 2 for a usage error.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Polls for a window, as it may not exist yet when the tool starts.
+template <typename Find>
+HWND WaitFor(Find find, double seconds) {
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(seconds * 1000);
+    for (;;) {
+        if (HWND found = find()) return found;
+        if (static_cast<LONG>(GetTickCount() - deadline) >= 0) return NULL;
+        Sleep(100);
+    }
+}
+
+double Seconds(int argc, char** argv, int index) {
+    return argc > index ? std::atof(argv[index]) : 30.0;
+}
+
+int PrintClient(const char* title, double seconds) {
+    HWND window = WaitFor(
+        [&] {
+            HWND w = FindWindowA(NULL, title);
+            return (w && IsWindowVisible(w)) ? w : NULL;
+        },
+        seconds);
+    if (!window) {
+        std::fprintf(stderr, "no visible window titled \"%s\"\n", title);
+        return 1;
+    }
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("window %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
+                outer.bottom - outer.top);
+    std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+}
+
+std::string TextOf(HWND window) {
+    char text[4096] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+BOOL CALLBACK PrintStaticText(HWND child, LPARAM) {
+    char className[64] = "";
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") == 0) {
+        const std::string text = TextOf(child);
+        if (!text.empty()) std::printf("text %s\n", text.c_str());
+    }
+    return TRUE;
+}
+
+int AnswerDialog(double seconds) {
+    HWND dialog = WaitFor(
+        [] {
+            // "#32770" is the window class of every dialog, message boxes included.
+            HWND w = FindWindowA("#32770", NULL);
+            return (w && IsWindowVisible(w)) ? w : NULL;
+        },
+        seconds);
+    if (!dialog) {
+        std::fprintf(stderr, "no message box appeared\n");
+        return 1;
+    }
+    std::printf("caption %s\n", TextOf(dialog).c_str());
+    EnumChildWindows(dialog, PrintStaticText, 0);
+    std::fflush(stdout);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return 0;
+}
+
+struct LanguageList {
+    std::vector<WORD> Languages;
+};
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+    reinterpret_cast<LanguageList*>(list)->Languages.push_back(language);
+    return TRUE;
+}
+
+int SetResource(const char* exe, const char* name, const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", file);
+        return 1;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // Replace the resource in whatever language it was compiled with, so that
+    // FindResource cannot pick the old one over ours.
+    LanguageList list;
+    if (HMODULE image = LoadLibraryExA(exe, NULL, LOAD_LIBRARY_AS_DATAFILE)) {
+        EnumResourceLanguagesA(image, RT_RCDATA, name, CollectLanguage,
+                               reinterpret_cast<LONG_PTR>(&list));
+        FreeLibrary(image);
+    }
+    if (list.Languages.empty()) list.Languages.push_back(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+
+    HANDLE update = BeginUpdateResourceA(exe, FALSE);
+    if (!update) {
+        std::fprintf(stderr, "cannot open %s for update (error %lu)\n", exe, GetLastError());
+        return 1;
+    }
+    for (WORD language : list.Languages) {
+        if (!UpdateResourceA(update, RT_RCDATA, name, language, bytes.data(),
+                             static_cast<DWORD>(bytes.size()))) {
+            std::fprintf(stderr, "cannot replace %s (error %lu)\n", name, GetLastError());
+            EndUpdateResourceA(update, TRUE);
+            return 1;
+        }
+    }
+    if (!EndUpdateResourceA(update, FALSE)) {
+        std::fprintf(stderr, "cannot write %s (error %lu)\n", exe, GetLastError());
+        return 1;
+    }
+    return 0;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: window_probe client TITLE [SECONDS]\n"
+                 "       window_probe dialog [SECONDS]\n"
+                 "       window_probe set-resource EXE NAME FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "client" && argc >= 3) return PrintClient(argv[2], Seconds(argc, argv, 3));
+    if (command == "dialog") return AnswerDialog(Seconds(argc, argv, 2));
+    if (command == "set-resource" && argc == 5) return SetResource(argv[2], argv[3], argv[4]);
+    return Usage();
+}
