@@ -1,0 +1,188 @@
+// Forms and the application: the window of a form, its designed properties
+// read from the form resource, the default handling of its messages, and the
+// application object that creates the forms, runs the message loop and shows
+// exceptions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/SysUtils.h"
+
+// One window message as WndProc sees it; Result is what the window procedure
+// returns.
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+// What closing a form does, as its OnClose handler leaves it: nothing, hide it,
+// destroy it, or minimise it. Closing the main form with anything but caNone
+// ends the application.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = TClosure<TObject*, TCloseAction&>;
+
+class TPropertyTable;
+
+// A top-level window. The constructor reads the designed properties from the
+// RT_RCDATA resource named after the class in upper case (TFORM1 for TForm1)
+// and binds its events to the methods the class publishes. The window itself
+// is made when first needed (Handle); until then the position, size and
+// caption are kept here and given to the window when it is made.
+//
+// C++ cannot tell a base class's constructor the class being constructed, so
+// each form class hands its TClassInfo to this constructor:
+//
+//   TForm1::TForm1(TComponent* Owner) : TForm(Owner, ClassInfo()) {}
+class TForm : public TComponent {
+public:
+    TForm(TComponent* Owner, const TClassInfo& Class);
+    ~TForm() override;
+
+    const TClassInfo& ClassInfo() const { return *class_; }
+
+    // Every message of the window passes through here, inside the framework's
+    // message dispatch, which hands any exception to Application.
+    virtual void WndProc(TMessage& Message);
+
+    // Asks the form to close: OnClose decides what happens (see TCloseAction).
+    void Close();
+    void Show();
+    void Hide();
+    bool Visible() const;
+
+    // The window, made now if it does not exist yet. Raises EOSError if the
+    // system cannot make it.
+    HWND Handle();
+    bool HandleAllocated() const { return handle_ != nullptr; }
+
+    // The outer rectangle, frame and caption included, in screen coordinates.
+    int Left() const;
+    void SetLeft(int Left);
+    int Top() const;
+    void SetTop(int Top);
+    int Width() const;
+    void SetWidth(int Width);
+    int Height() const;
+    void SetHeight(int Height);
+    void SetBounds(int Left, int Top, int Width, int Height);
+
+    // The client area, which only the window knows: these make the window.
+    TRect ClientRect();
+    int ClientWidth() { return ClientRect().Width(); }
+    int ClientHeight() { return ClientRect().Height(); }
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& Caption);
+    // The background that erasing fills the client area with.
+    TColor Color() const { return color_; }
+    void SetColor(TColor Color);
+    TFont* Font() { return &font_; }
+
+    bool OldCreateOrder() const { return oldCreateOrder_; }
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    int TextHeight() const { return textHeight_; }
+
+    TCloseEvent OnClose() const { return onClose_; }
+    void SetOnClose(TCloseEvent Handler) { onClose_ = Handler; }
+
+protected:
+    virtual void DoClose(TCloseAction& Action);
+    // Destroys the form once the current message has been handled (caFree).
+    void Release();
+
+private:
+    friend LRESULT CALLBACK FormWindowProc(HWND, UINT, WPARAM, LPARAM);
+
+    void DefineProperties(TPropertyTable& Table);
+    void CreateHandle();
+    RECT WindowRect() const;
+    void EraseBackground(TMessage& Message);
+
+    const TClassInfo* class_;
+    HWND handle_ = nullptr;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 320;
+    int height_ = 240;
+    std::string caption_;
+    TColor color_ = clBtnFace;
+    TFont font_;
+    bool oldCreateOrder_ = false;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 13;
+    TCloseEvent onClose_;
+};
+
+class TApplication : public TComponent {
+public:
+    // The function that shows the exception dialog: MessageBox, or a stand-in
+    // that a test puts in its place to watch the dialogs.
+    using TMessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+
+    explicit TApplication(TComponent* Owner);
+    ~TApplication() override;
+
+    void Initialize();
+
+    // Creates a form of class TFormClass owned by the application and stores
+    // it in Reference. The first form created is the main form; its window is
+    // made at once, so that a system that cannot show it fails here.
+    template <class TFormClass>
+    void CreateForm(TFormClass*& Reference) {
+        Reference = nullptr;
+        TFormClass* form = new TFormClass(this);
+        Reference = form;
+        if (mainForm_ == nullptr) {
+            form->Handle();
+            mainForm_ = form;
+        }
+    }
+
+    // Shows the main form and handles messages until the application ends.
+    void Run();
+    // Handles every message waiting in the queue, then returns.
+    void ProcessMessages();
+    // Ends the application: the message loop returns once it sees the quit
+    // message this posts.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    TForm* MainForm() const { return mainForm_; }
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string Title) { title_ = std::move(Title); }
+
+    // Shows the message of E in an error dialog titled with Title. Only one
+    // such dialog is open at a time: an exception raised while one is showing
+    // (the dialog handles messages, which may fail again) is written to
+    // standard error only.
+    void ShowException(const Exception* E);
+    // Shows the exception being handled; call it inside a catch block.
+    // Exceptions of other kinds are shown by their what(), others with an
+    // empty message. Never throws.
+    void HandleException(TObject* Sender);
+
+    TMessageBoxFunction MessageBoxFunction() const { return messageBox_; }
+    void SetMessageBoxFunction(TMessageBoxFunction Function) { messageBox_ = Function; }
+
+private:
+    friend class TForm;
+    void FormDestroyed(TForm* Form);
+    // Handles one message; false once the quit message has arrived.
+    bool ProcessMessage(MSG& Message);
+    void Dispatch(const MSG& Message);
+
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool showingException_ = false;
+    std::string title_;
+    TMessageBoxFunction messageBox_;
+};
+
+// The application object: lives for the whole run of the program.
+extern TApplication* Application;

@@ -1,0 +1,109 @@
+#include <cstdio>
+#include <exception>
+
+#include "vcl/Forms.h"
+
+namespace {
+TApplication g_application(nullptr);
+}  // namespace
+
+TApplication* Application = &g_application;
+
+TApplication::TApplication(TComponent* Owner) : TComponent(Owner), messageBox_(&MessageBoxA) {}
+
+TApplication::~TApplication() {
+    // The forms tell this object that they go (FormDestroyed), so they must go
+    // while it is still whole, not in ~TComponent.
+    DestroyComponents();
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr) mainForm_->Show();
+    MSG message;
+    while (!terminated_) {
+        const BOOL got = GetMessage(&message, nullptr, 0, 0);
+        if (got == -1) throw EOSError("The message queue failed", GetLastError());
+        if (got == 0) {
+            terminated_ = true;
+            break;
+        }
+        Dispatch(message);
+    }
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (ProcessMessage(message)) {
+    }
+}
+
+bool TApplication::ProcessMessage(MSG& Message) {
+    if (!PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (Message.message == WM_QUIT) {
+        terminated_ = true;
+        return false;
+    }
+    Dispatch(Message);
+    return true;
+}
+
+void TApplication::Dispatch(const MSG& Message) {
+    // Form window procedures catch their own exceptions; this catches those of
+    // any other window's.
+    try {
+        TranslateMessage(&Message);
+        DispatchMessage(&Message);
+    } catch (...) {
+        HandleException(this);
+    }
+}
+
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
+
+void TApplication::FormDestroyed(TForm* Form) {
+    if (mainForm_ == Form) mainForm_ = nullptr;
+}
+
+void TApplication::ShowException(const Exception* E) {
+    std::string text = E != nullptr ? E->Message() : std::string();
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    const char* caption = title_.empty() ? "Error" : title_.c_str();
+    if (showingException_) {
+        // The dialog already showing runs a message loop; a second error from
+        // it would open dialog after dialog. It goes to standard error alone.
+        std::fprintf(stderr, "%s: %s\n", caption, text.c_str());
+        return;
+    }
+    showingException_ = true;
+    struct TShowing {
+        bool& Flag;
+        ~TShowing() { Flag = false; }
+    } showing{showingException_};
+    HWND owner =
+        mainForm_ != nullptr && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
+    messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleException(TObject* /*Sender*/) {
+    if (!std::current_exception()) return;
+    try {
+        try {
+            throw;
+        } catch (const Exception& error) {
+            ShowException(&error);
+        } catch (const std::exception& error) {
+            const Exception shown(error.what());
+            ShowException(&shown);
+        } catch (...) {
+            const Exception shown("");
+            ShowException(&shown);
+        }
+    } catch (...) {
+        // Showing failed too (out of memory): say so where it cannot fail.
+        std::fputs("An exception occurred while showing an exception\n", stderr);
+    }
+}
