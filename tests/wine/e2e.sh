@@ -112,6 +112,7 @@ read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$geometry")"
 
 if [ -n "${cx:-}" ]; then
   echo "Form1: outer ($wx, $wy) ${ww}x${wh}, client at ($cx, $cy) ${cw}x${ch}"
+  [ "$wx" = 192 ] && [ "$wy" = 107 ] || fail "outer position ($wx, $wy), expected (192, 107)"
   [ "$ww" = 615 ] && [ "$wh" = 582 ] || fail "outer size ${ww}x${wh}, expected 615x582"
   # The black fill reaches the far corner of the client area, whatever its size.
   probes+=("client-bottom-right $((cw - 3)) $((ch - 3)) 0 0 0 0")
