@@ -44,7 +44,8 @@ public:
     TForm(TComponent* Owner, const TClassInfo& Class);
     ~TForm() override;
 
-    const TClassInfo& ClassInfo() const { return *class_; }
+    // The name of the form's class (TForm1), which names its resource and window class.
+    const std::string& ClassName() const { return class_->Name(); }
 
     // Every message of the window passes through here, inside the framework's
     // message dispatch, which hands any exception to Application.
