@@ -225,6 +225,10 @@ private:
     bool IsKeyword(std::string_view keyword) {
         return Token().Kind == TKind::Identifier && SameText(Token().Text, keyword);
     }
+    // An identifier that is not a keyword: a name of an object or a class.
+    bool IsName() {
+        return Token().Kind == TKind::Identifier && !IsKeyword("object") && !IsKeyword("end");
+    }
     bool IsSymbol(char symbol) {
         return Token().Kind == TKind::Symbol && Token().Text[0] == symbol;
     }
@@ -241,14 +245,13 @@ private:
         context_ = parentContext.empty() ? "form stream" : parentContext;
         if (depth > kMaxNesting) Fail(context_, "Objects nested too deeply");
         Advance();
-        if (Token().Kind != TKind::Identifier) Fail(context_, "Object name or class name expected");
+        if (!IsName()) Fail(context_, "Object name or class name expected");
         std::string first = Token().Text;
         Advance();
         if (IsSymbol(':')) {
             object.Name = first;
             Advance();
-            if (Token().Kind != TKind::Identifier)
-                Fail(Join(parentContext, first), "Class name expected");
+            if (!IsName()) Fail(Join(parentContext, first), "Class name expected");
             object.ClassName = Token().Text;
             Advance();
         } else {

@@ -1,0 +1,192 @@
+// The off-screen bitmap and its canvas, on GDI memory DCs only (no window).
+#include "vcl/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "vcl/SysUtils.h"
+
+namespace {
+
+// The pixel a COLORREF becomes in a 32-bit DIB: 0x00RRGGBB.
+uint32_t Pixel(COLORREF color) {
+    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) |
+           GetBValue(color);
+}
+
+uint32_t PixelAt(const TBitmap& bitmap, int x, int y) {
+    return static_cast<const uint32_t*>(bitmap.ScanLine(y))[x] & 0xFFFFFF;
+}
+
+void Fill(TBitmap& bitmap, TColor color, const TRect& rect) {
+    bitmap.Canvas()->Brush()->SetColor(color);
+    bitmap.Canvas()->FillRect(rect);
+}
+
+TEST(Bitmap, StartsEmptyOnAMemoryDC) {
+    TBitmap bitmap;
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.Height(), 0);
+    EXPECT_EQ(bitmap.Handle(), nullptr);
+    ASSERT_NE(bitmap.Canvas()->Handle(), nullptr);
+    EXPECT_EQ(GetObjectType(bitmap.Canvas()->Handle()), DWORD(OBJ_MEMDC));
+}
+
+TEST(Bitmap, GetsPixelsOnceBothSidesAreSet) {
+    TBitmap bitmap;
+    bitmap.SetWidth(615);
+    EXPECT_EQ(bitmap.Handle(), nullptr) << "615 x 0 has no pixels";
+    bitmap.SetHeight(582);
+    ASSERT_NE(bitmap.Handle(), nullptr);
+    EXPECT_EQ(bitmap.Width(), 615);
+    EXPECT_EQ(bitmap.Height(), 582);
+    EXPECT_EQ(GetCurrentObject(bitmap.Canvas()->Handle(), OBJ_BITMAP), bitmap.Handle())
+        << "the canvas draws on the bitmap";
+
+    DIBSECTION dib{};
+    ASSERT_EQ(GetObject(bitmap.Handle(), sizeof dib, &dib), int(sizeof dib));
+    EXPECT_EQ(dib.dsBm.bmWidth, 615);
+    EXPECT_EQ(dib.dsBm.bmHeight, 582);
+    EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
+    EXPECT_LT(dib.dsBmih.biHeight, 0) << "rows top-down";
+}
+
+TEST(Bitmap, FillRectFillsTheRectangleOnly) {
+    TBitmap bitmap;
+    bitmap.SetSize(10, 12);
+    Fill(bitmap, clWhite, TRect(0, 0, 10, 12));
+    Fill(bitmap, clBlack, TRect(2, 3, 7, 9));
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 2 && x < 7 && y >= 3 && y < 9;
+            EXPECT_EQ(PixelAt(bitmap, x, y), inside ? 0x000000u : 0xFFFFFFu)
+                << "at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(Bitmap, FillRectBeyondTheBitmapIsClipped) {
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    Fill(bitmap, clWhite, TRect(0, 0, 4, 4));
+    Fill(bitmap, clRed, TRect(-5, 2, 100, 100));
+    EXPECT_EQ(PixelAt(bitmap, 0, 1), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(bitmap, 0, 2), 0xFF0000u);
+    EXPECT_EQ(PixelAt(bitmap, 3, 3), 0xFF0000u);
+}
+
+TEST(Bitmap, RowZeroIsTheTopRow) {
+    TBitmap bitmap;
+    bitmap.SetSize(3, 3);
+    Fill(bitmap, clBlack, TRect(0, 0, 3, 3));
+    Fill(bitmap, clBlue, TRect(0, 0, 3, 1));
+    EXPECT_EQ(PixelAt(bitmap, 1, 0), 0x0000FFu);
+    EXPECT_EQ(PixelAt(bitmap, 1, 2), 0x000000u);
+}
+
+TEST(Bitmap, ResizingKeepsTheSharedPixels) {
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    Fill(bitmap, clWhite, TRect(0, 0, 4, 4));
+    Fill(bitmap, clLime, TRect(1, 1, 2, 2));
+    bitmap.SetSize(6, 3);
+    EXPECT_EQ(PixelAt(bitmap, 1, 1), 0x00FF00u);
+    EXPECT_EQ(PixelAt(bitmap, 3, 2), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), 0xFFFFFFu);
+}
+
+TEST(Bitmap, SizeThatCannotBeHadRaisesAndKeepsTheBitmap) {
+    TBitmap bitmap;
+    bitmap.SetSize(5, 5);
+    Fill(bitmap, clRed, TRect(0, 0, 5, 5));
+    const HBITMAP before = bitmap.Handle();
+    // 4 GiB of pixels: more than a 32-bit process can address.
+    EXPECT_THROW(bitmap.SetSize(32767, 32767), EOutOfResources);
+    EXPECT_EQ(bitmap.Width(), 5);
+    EXPECT_EQ(bitmap.Height(), 5);
+    EXPECT_EQ(bitmap.Handle(), before);
+    EXPECT_EQ(PixelAt(bitmap, 4, 4), 0xFF0000u);
+}
+
+TEST(Bitmap, SizeRefusalSaysWhatWasAskedFor) {
+    TBitmap bitmap;
+    bitmap.SetWidth(32767);
+    try {
+        bitmap.SetHeight(32767);
+        FAIL() << "no exception";
+    } catch (const EOutOfResources& error) {
+        EXPECT_NE(error.Message().find("32767 x 32767"), std::string::npos) << error.Message();
+    }
+}
+
+TEST(Bitmap, NegativeSizeIsRefused) {
+    TBitmap bitmap;
+    EXPECT_THROW(bitmap.SetWidth(-1), EInvalidOperation);
+    EXPECT_THROW(bitmap.SetSize(3, -3), EInvalidOperation);
+    EXPECT_EQ(bitmap.Width(), 0);
+}
+
+TEST(Bitmap, ShrinkingToNothingReleasesThePixels) {
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    bitmap.SetHeight(0);
+    EXPECT_EQ(bitmap.Handle(), nullptr);
+    EXPECT_THROW(bitmap.ScanLine(0), EInvalidOperation);
+}
+
+TEST(Canvas, BrushFollowsColourChanges) {
+    TBitmap bitmap;
+    bitmap.SetSize(2, 1);
+    TBrush* brush = bitmap.Canvas()->Brush();
+    brush->SetColor(clRed);
+    bitmap.Canvas()->FillRect(TRect(0, 0, 1, 1));
+    brush->SetColor(clBlue);
+    bitmap.Canvas()->FillRect(TRect(1, 0, 2, 1));
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelAt(bitmap, 1, 0), 0x0000FFu);
+}
+
+TEST(Canvas, SystemColoursFillWithTheSystemSetting) {
+    TBitmap bitmap;
+    bitmap.SetSize(1, 1);
+    Fill(bitmap, clBtnFace, TRect(0, 0, 1, 1));
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), Pixel(GetSysColor(COLOR_BTNFACE)));
+}
+
+struct ColourCase {
+    TColor Color;
+    int SystemIndex;  // -1: a plain RGB value
+    COLORREF Rgb;
+};
+
+const ColourCase kColours[] = {
+    {clBlack, -1, RGB(0, 0, 0)},         {clWhite, -1, RGB(255, 255, 255)},
+    {clRed, -1, RGB(255, 0, 0)},         {clBlue, -1, RGB(0, 0, 255)},
+    {clSilver, -1, RGB(192, 192, 192)},  {clBtnFace, COLOR_BTNFACE, 0},
+    {clWindowText, COLOR_WINDOWTEXT, 0}, {clWindow, COLOR_WINDOW, 0},
+};
+
+class ColourToRgb : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourToRgb, ResolvesSystemColoursThroughGetSysColor) {
+    const ColourCase& c = GetParam();
+    const COLORREF expected = c.SystemIndex >= 0 ? GetSysColor(c.SystemIndex) : c.Rgb;
+    EXPECT_EQ(ColorToRGB(c.Color), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ColourToRgb, ::testing::ValuesIn(kColours));
+
+TEST(Colours, StreamIdentifiersNameTheirColours) {
+    int64_t value = 0;
+    ASSERT_TRUE(IdentToColor("clBtnFace", value));
+    EXPECT_EQ(value, clBtnFace);
+    ASSERT_TRUE(IdentToColor("CLWINDOWTEXT", value));
+    EXPECT_EQ(value, clWindowText);
+    EXPECT_FALSE(IdentToColor("clBtnFase", value));
+    ASSERT_TRUE(IdentToCharset("DEFAULT_CHARSET", value));
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(IdentToCharset("clBtnFace", value));
+}
+
+}  // namespace
