@@ -1,0 +1,170 @@
+#include "Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::string TempFile(const char* tag) {
+    std::string path = std::string("/tmp/radarchart-e2e-") + tag + "-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd < 0) throw std::runtime_error("mkstemp: " + std::string(std::strerror(errno)));
+    close(fd);
+    return path;
+}
+
+std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    }
+    if (display) env.push_back("DISPLAY=" + *display);
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(&s[0]);
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+std::string ExitStatus::Describe() const {
+    std::ostringstream out;
+    if (Exited)
+        out << "exited with code " << Code;
+    else
+        out << "killed by signal " << Signal << " (" << strsignal(Signal) << ")"
+            << (CoreDumped ? ", core dumped" : "");
+    return out.str();
+}
+
+void SleepFor(milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::optional<std::string>& display)
+    : stdoutPath_(TempFile("out")), stderrPath_(TempFile("err")) {
+    // Everything the child needs is built before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = ChildEnvironment(display);
+    std::vector<char*> argp = Pointers(args);
+    std::vector<char*> envp = Pointers(env);
+    const int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
+    const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
+    if (out < 0 || err < 0) throw std::runtime_error("cannot open the capture files");
+
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+    if (pid_ == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        // A crash must show as a signal, not litter the build tree with cores.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        // Its own process group, so a stuck child cannot take the test down.
+        setpgid(0, 0);
+        execve(argp[0], argp.data(), envp.data());
+        const char msg[] = "exec failed\n";
+        ssize_t ignored = write(2, msg, sizeof msg - 1);
+        (void)ignored;
+        _exit(127);
+    }
+    close(out);
+    close(err);
+}
+
+ChildProcess::~ChildProcess() {
+    if (!status_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        Reap(0);
+    }
+    unlink(stdoutPath_.c_str());
+    unlink(stderrPath_.c_str());
+}
+
+bool ChildProcess::Reap(int options) {
+    if (status_) return true;
+    int raw = 0;
+    rusage usage{};
+    pid_t r;
+    do {
+        r = wait4(pid_, &raw, options, &usage);
+    } while (r < 0 && errno == EINTR);
+    if (r != pid_) return false;
+    ExitStatus s;
+    s.Exited = WIFEXITED(raw);
+    s.Code = s.Exited ? WEXITSTATUS(raw) : 0;
+    s.Signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    s.CoreDumped = WIFSIGNALED(raw) && WCOREDUMP(raw);
+    s.PeakRssKiB = usage.ru_maxrss;
+    status_ = s;
+    return true;
+}
+
+bool ChildProcess::Running() {
+    return !Reap(WNOHANG);
+}
+
+std::optional<ExitStatus> ChildProcess::WaitFor(milliseconds timeout) {
+    WaitUntil([&] { return !Running(); }, timeout, milliseconds(2));
+    return status_;
+}
+
+void ChildProcess::Kill(int signal) {
+    if (!status_) kill(pid_, signal);
+}
+
+std::string ChildProcess::Stderr() const {
+    std::ifstream in(stderrPath_);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+long ResidentKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The command name may hold blanks: fields are counted after its ')'.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace e2e

@@ -1,0 +1,79 @@
+// Child processes for the end-to-end tests: the X server, the window manager
+// and the program under test, each killed and reaped when its owner goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How a reaped child ended.
+struct ExitStatus {
+    bool Exited = false;  // returned from main or called exit()
+    int Code = 0;         // exit code, when Exited
+    int Signal = 0;       // terminating signal, when not Exited
+    bool CoreDumped = false;
+    long PeakRssKiB = 0;  // the child's peak resident set, from wait4
+
+    std::string Describe() const;
+};
+
+// Polls cond every few milliseconds until it holds or the timeout passes.
+// Returns whether it held.
+template <typename Cond>
+bool WaitUntil(Cond cond, milliseconds timeout, milliseconds step = milliseconds(5));
+
+void SleepFor(milliseconds duration);
+
+// A child process started with fork/exec. `display` replaces DISPLAY in the
+// child's environment; std::nullopt removes it. stdout and stderr go to
+// files, so a chatty child can never block on a full pipe.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::optional<std::string>& display);
+    ~ChildProcess();  // SIGKILL and reap if still running
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Reaps the child if it has ended; does not wait.
+    bool Running();
+    // Waits up to timeout for the child to end and reaps it.
+    std::optional<ExitStatus> WaitFor(milliseconds timeout);
+    std::optional<ExitStatus> LastStatus() const { return status_; }
+    void Kill(int signal);
+    // Everything the child has written to stderr so far.
+    std::string Stderr() const;
+
+private:
+    bool Reap(int options);
+
+    pid_t pid_ = -1;
+    std::string stdoutPath_;
+    std::string stderrPath_;
+    std::optional<ExitStatus> status_;
+};
+
+// Resident memory of a live process (VmRSS of /proc/PID/status), in KiB.
+long ResidentKiB(pid_t pid);
+// User plus system CPU time a live process has used so far, in seconds.
+double CpuSeconds(pid_t pid);
+
+template <typename Cond>
+bool WaitUntil(Cond cond, milliseconds timeout, milliseconds step) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (cond()) return true;
+        if (Clock::now() >= deadline) return false;
+        SleepFor(step);
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,46 @@
+// A private X server (Xvfb) for one test, optionally with openbox managing it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Process.h"
+
+namespace e2e {
+
+enum class Manager { Unmanaged, Openbox };
+
+std::string ManagerName(Manager manager);
+
+class VirtualDisplay {
+public:
+    // Large enough to hold the window enlarged well past its designed size:
+    // XGetImage needs the captured part of a window to be on screen.
+    static constexpr int ScreenWidth = 1600;
+    static constexpr int ScreenHeight = 1200;
+
+    // Starts Xvfb on a free display number (it picks one and reports it
+    // through -displayfd, so parallel tests never collide) and, if asked,
+    // openbox, returning once the manager has announced itself.
+    explicit VirtualDisplay(Manager manager);
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& Name() const { return name_; }  // ":N"
+    Manager WindowManager() const { return manager_; }
+
+    // The X server dies as in a crash (SIGKILL); the display is gone.
+    void KillServer();
+
+private:
+    void WaitForManager();
+
+    Manager manager_;
+    int number_ = -1;
+    std::string name_;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> manager_process_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,342 @@
+// Abuse that must lose nothing: a long run of repaints, a storm of sizes up to
+// one whose buffer cannot be had, closes at awkward moments, the X server
+// dying, and another client sending nonsense.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "Session.h"
+
+namespace e2e {
+namespace {
+
+std::string ManagerParamName(const ::testing::TestParamInfo<Manager>& info) {
+    return ManagerName(info.param);
+}
+
+// Sends one random-sized resize of the client area and a repaint request.
+void StormStep(const XConnection& x, Window w, std::mt19937& random) {
+    std::uniform_int_distribution<int> side(1, 4000);
+    const int width = side(random), height = side(random);
+    x.Resize(w, width, height);
+    x.SendExpose(w, Rect{0, 0, width, height});
+}
+
+// --- soak ----------------------------------------------------------------------
+
+TEST(Soak, TenThousandRepaintRequestsKeepMemoryFlatAndRaiseNoXError) {
+    Session session(Manager::Unmanaged);
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << session.Program().Stderr();
+    ASSERT_TRUE(session.ShowsChart("before-soak"));
+    const pid_t pid = session.Program().Pid();
+    const Rect client = session.X().ClientRect(w);
+
+    constexpr int Requests = 10000;
+    constexpr int WarmUp = 1000;
+    // Every so many requests the test waits for one to be served, so the
+    // program really paints this often rather than folding them all into one.
+    constexpr int PaceEvery = 10;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coord(0, 614);
+    long baseline = 0, peak = 0;
+    for (int i = 1; i <= Requests; ++i) {
+        if (i % PaceEvery == 0) {
+            ASSERT_TRUE(session.RepaintAndWait()) << "request " << i << " was not served";
+        } else {
+            // Full and partial areas: the update region grows and shrinks.
+            const int x = coord(random) % client.Width, y = coord(random) % client.Height;
+            session.X().SendExpose(w,
+                                   i % 3 ? Rect{x, y, 1 + client.Width - x, 1 + client.Height - y}
+                                         : Rect{0, 0, client.Width, client.Height},
+                                   i % 7 == 0 ? 1 : 0);
+        }
+        if (i == WarmUp) baseline = ResidentKiB(pid);
+        if (i > WarmUp && i % 500 == 0) peak = std::max(peak, ResidentKiB(pid));
+    }
+    ASSERT_TRUE(session.Program().Running()) << session.Program().Stderr();
+    peak = std::max(peak, ResidentKiB(pid));
+    RecordProperty("BaselineRssKiB", std::to_string(baseline));
+    RecordProperty("PeakRssKiB", std::to_string(peak));
+    EXPECT_LE(peak - baseline, 1024)
+        << "resident memory grew from " << baseline << " KiB to " << peak << " KiB";
+    EXPECT_EQ(session.Program().Stderr(), "") << "an X error, or anything else, was reported";
+    EXPECT_TRUE(session.ShowsChart("after-soak"));
+}
+
+// --- resize storm ----------------------------------------------------------------
+
+class ResizeStorm : public ::testing::TestWithParam<Manager> {};
+
+// 500 random sizes with repaints between them, then a size whose buffer cannot
+// be had: the paint fails, its error is shown once in the exception display,
+// the window does not keep trying to repaint, and normal painting comes back
+// with a normal size.
+TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
+    Session session(GetParam());
+    XConnection& x = session.X();
+    ChildProcess& program = session.Program();
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << program.Stderr();
+    ASSERT_TRUE(session.ShowsChart("before-storm"));
+    const Rect original = x.ClientRect(w);
+
+    std::mt19937 random(3);
+    for (int i = 0; i < 500; ++i) {
+        StormStep(x, w, random);
+        // Let the program breathe now and then; it must cope with a backlog too.
+        if (i % 25 == 0) x.Sync();
+    }
+    x.Sync();
+    ASSERT_TRUE(program.Running()) << program.Stderr();
+    EXPECT_TRUE(session.Dialogs().empty()) << "an error was shown for a size that can be painted";
+
+    // 32767 x 32767 (X's largest) needs a 4 GiB buffer, more than the Win32
+    // layer hands out.
+    x.Resize(w, 32767, 32767);
+    x.SendExpose(w, Rect{0, 0, 600, 500});
+    size_t most = 0;
+    std::vector<Window> dialogs;
+    const bool shown = WaitUntil(
+        [&] {
+            dialogs = session.Dialogs();
+            most = std::max(most, dialogs.size());
+            return !dialogs.empty();
+        },
+        PaintTimeout, milliseconds(10));
+    ASSERT_TRUE(shown) << "no error dialog; stderr:\n" << program.Stderr();
+    EXPECT_NE(program.Stderr(), "") << "the error was not written to stderr";
+
+    // More repaint requests while the dialog is up: never a second dialog,
+    // and no repainting forever (the program stays nearly idle).
+    const double cpuBefore = CpuSeconds(program.Pid());
+    const auto start = Clock::now();
+    for (int i = 0; i < 20; ++i) {
+        x.SendExpose(w, Rect{0, 0, 800, 600});
+        WaitUntil(
+            [&] {
+                most = std::max(most, session.Dialogs().size());
+                return false;
+            },
+            milliseconds(100), milliseconds(10));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds(program.Pid()) - cpuBefore;
+    EXPECT_EQ(most, 1u) << "more than one error dialog at a time";
+    EXPECT_LT(cpu, 0.5 * wall) << "the program kept busy (" << cpu << " s of CPU in " << wall
+                               << " s) while its paint could not succeed";
+    ASSERT_TRUE(program.Running()) << program.Stderr();
+
+    // The size returns; the user dismisses whatever dialog is open.
+    x.Resize(w, original.Width, original.Height);
+    x.Sync();
+    for (int round = 0; round < 10 && !session.Dialogs().empty(); ++round) {
+        for (Window d : session.Dialogs()) x.PressKey(d, XK_Return);
+        WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(1000));
+    }
+    EXPECT_TRUE(session.Dialogs().empty()) << "the error dialog does not go away";
+    ASSERT_TRUE(program.Running()) << program.Stderr();
+
+    x.SendExpose(w, Rect{0, 0, original.Width, original.Height});
+    EXPECT_TRUE(session.ShowsChartAtSize("after-storm", original.Width, original.Height));
+
+    x.RequestClose(w, session.Managed());
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after a close request";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+}
+
+TEST_P(ResizeStorm, CloseInTheMiddleOfTheStormExitsZero) {
+    Session session(GetParam());
+    XConnection& x = session.X();
+    ChildProcess& program = session.Program();
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << program.Stderr();
+    ASSERT_TRUE(session.ShowsChart("before-storm"));
+
+    std::mt19937 random(11);
+    for (int i = 0; i < 100; ++i) StormStep(x, w, random);
+    x.RequestClose(w, session.Managed());
+    // The storm goes on while the program closes; once the window is gone
+    // these requests fail on the test's connection, which is fine.
+    for (int i = 0; i < 100 && program.Running(); ++i) StormStep(x, w, random);
+
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after a close request";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_EQ(program.Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ResizeStorm,
+                         ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
+
+// --- lost display ------------------------------------------------------------------
+
+class LostDisplay : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(LostDisplay, EndsWithOneClearLineAndNonZeroExit) {
+    Session session(GetParam());
+    ChildProcess& program = session.Program();
+    ASSERT_NE(session.MainWindow(), None) << program.Stderr();
+    ASSERT_TRUE(session.ShowsChart("before-loss"));
+
+    session.KillServer();
+    const auto start = Clock::now();
+    const auto status = program.WaitFor(ExitTimeout);
+    const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    ASSERT_TRUE(status.has_value()) << "still running with its display gone";
+    RecordProperty("ExitAfterMs", std::to_string(elapsed.count()));
+    EXPECT_TRUE(status->Exited) << status->Describe() << " (a crash, not an orderly end)";
+    EXPECT_NE(status->Code, 0) << "a lost display reported as success";
+
+    std::string err = program.Stderr();
+    while (!err.empty() && err.back() == '\n') err.pop_back();
+    EXPECT_FALSE(err.empty()) << "nothing said about the lost display";
+    EXPECT_EQ(err.find('\n'), std::string::npos) << "more than one line:\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, LostDisplay,
+                         ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
+
+// --- a hostile client ----------------------------------------------------------------
+
+// One kind of nonsense another client can do to the window.
+struct Abuse {
+    const char* Name;
+    std::function<void(const XConnection&, Window)> Do;
+};
+
+// Not an atom the server knows: looking it up is an X error.
+constexpr long NotAnAtom = 0x7FFFFFF0;
+
+void ProtocolsMessage(const XConnection& x, Window w, int format, const long (&data)[5]) {
+    x.SendClientMessage(w, w, x.AtomOf("WM_PROTOCOLS"), format, data);
+}
+
+void SetProperty(const XConnection& x, Window w, const char* name, const char* type, int format,
+                 const void* data, int count) {
+    XChangeProperty(x.Get(), w, x.AtomOf(name), x.AtomOf(type), format, PropModeReplace,
+                    static_cast<const unsigned char*>(data), count);
+    x.Sync();
+}
+
+const Abuse abuses[] = {
+    {"PingWithBogusWindow",
+     [](const XConnection& x, Window w) {
+         ProtocolsMessage(x, w, 32,
+                          {static_cast<long>(x.AtomOf("_NET_WM_PING")), 1, 0x3DEADBE, -1, -1});
+     }},
+    {"PingInByteFormat",
+     [](const XConnection& x, Window w) {
+         ProtocolsMessage(x, w, 8, {static_cast<long>(x.AtomOf("_NET_WM_PING")), -1, -1, -1, -1});
+     }},
+    {"ProtocolsWithUnknownProtocol",
+     [](const XConnection& x, Window w) {
+         ProtocolsMessage(x, w, 32,
+                          {static_cast<long>(x.AtomOf("RADARCHART_NO_SUCH_PROTOCOL")), 0, 0, 0, 0});
+     }},
+    {"ProtocolsWithNone",
+     [](const XConnection& x, Window w) {
+         ProtocolsMessage(x, w, 32, {None, 0, 0, 0, 0});
+     }},
+    {"ProtocolsWithNotAnAtom",
+     [](const XConnection& x, Window w) {
+         ProtocolsMessage(x, w, 32, {NotAnAtom, 0, 0, 0, 0});
+     }},
+    {"ProtocolsInShortFormat",
+     [](const XConnection& x, Window w) {
+         ProtocolsMessage(x, w, 16, {-1, -1, -1, -1, -1});
+     }},
+    {"UnknownMessageType",
+     [](const XConnection& x, Window w) {
+         x.SendClientMessage(w, w, x.AtomOf("RADARCHART_BOGUS_MESSAGE"), 32, {1, 2, 3, 4, 5});
+     }},
+    {"MessageTypeNotAnAtom",
+     [](const XConnection& x, Window w) {
+         x.SendClientMessage(w, w, static_cast<Atom>(NotAnAtom), 32, {-1, -1, -1, -1, -1});
+     }},
+    {"ExposeNamingAnotherWindow",
+     [](const XConnection& x, Window w) {
+         XEvent e{};
+         e.xexpose.type = Expose;
+         e.xexpose.window = 0x3DEADBE;
+         e.xexpose.width = 100000;
+         e.xexpose.height = 100000;
+         XSendEvent(x.Get(), w, False, ExposureMask, &e);
+         XFlush(x.Get());
+     }},
+    {"NamesDeletedAndGarbled",
+     [](const XConnection& x, Window w) {
+         XDeleteProperty(x.Get(), w, x.AtomOf("WM_NAME"));
+         XDeleteProperty(x.Get(), w, x.AtomOf("WM_PROTOCOLS"));
+         const unsigned char invalidUtf8[] = {0xFF, 0xFE, 0xC0, 0x80, 0xED, 0xA0, 0x80};
+         SetProperty(x, w, "_NET_WM_NAME", "UTF8_STRING", 8, invalidUtf8, sizeof invalidUtf8);
+     }},
+    {"FrameExtentsOfTheWrongShape",
+     [](const XConnection& x, Window w) {
+         const char text[] = "left right top bottom";
+         SetProperty(x, w, "_NET_FRAME_EXTENTS", "STRING", 8, text, sizeof text - 1);
+         const long two[2] = {1, 2};
+         SetProperty(x, w, "_NET_FRAME_EXTENTS", "CARDINAL", 32, two, 2);
+         XDeleteProperty(x.Get(), w, x.AtomOf("_NET_FRAME_EXTENTS"));
+         x.Sync();
+     }},
+    {"GarbageStateAndHints",
+     [](const XConnection& x, Window w) {
+         const long garbage[7] = {-1, 0x7FFFFFFF, 0, -5, 12345, NotAnAtom, 3};
+         SetProperty(x, w, "WM_STATE", "WM_STATE", 32, garbage, 7);
+         SetProperty(x, w, "_NET_WM_STATE", "ATOM", 32, garbage, 7);
+         SetProperty(x, w, "WM_NORMAL_HINTS", "WM_SIZE_HINTS", 32, garbage, 3);
+     }},
+    {"HugeProperty",
+     [](const XConnection& x, Window w) {
+         std::vector<long> big(256 * 1024, 0x41414141);
+         SetProperty(x, w, "RADARCHART_HUGE", "CARDINAL", 32, big.data(),
+                     static_cast<int>(big.size()));
+     }},
+};
+
+class HostileClient : public ::testing::TestWithParam<std::tuple<Manager, Abuse>> {};
+
+TEST_P(HostileClient, IsSurvivedWithThePictureIntact) {
+    const auto [manager, abuse] = GetParam();
+    Session session(manager);
+    XConnection& x = session.X();
+    ChildProcess& program = session.Program();
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << program.Stderr();
+    ASSERT_TRUE(session.ShowsChart("before"));
+
+    for (int round = 0; round < 3; ++round) abuse.Do(x, w);
+    x.Sync();
+
+    // Still alive, still painting right, no dialog, and still closes cleanly.
+    ASSERT_TRUE(session.RepaintAndWait()) << "no repaint after the abuse; stderr:\n"
+                                          << program.Stderr();
+    EXPECT_TRUE(session.ShowsChart("after"));
+    EXPECT_TRUE(session.Dialogs().empty()) << "the abuse raised an error dialog";
+    ASSERT_TRUE(program.Running()) << program.Stderr();
+    x.SendDeleteWindow(w);
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after a close request";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    // X errors may be reported on stderr; anything said is kept in the log.
+    if (!program.Stderr().empty()) RecordProperty("ProgramStderr", program.Stderr());
+}
+
+INSTANTIATE_TEST_SUITE_P(Abuses, HostileClient,
+                         ::testing::Combine(::testing::Values(Manager::Openbox, Manager::Unmanaged),
+                                            ::testing::ValuesIn(abuses)),
+                         [](const ::testing::TestParamInfo<std::tuple<Manager, Abuse>>& info) {
+                             return ManagerName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).Name;
+                         });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,123 @@
+// Start-up failures are reported, never passed off as success: no display,
+// and a form resource the framework cannot read.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+#include "Session.h"
+
+namespace e2e {
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+struct NoDisplayCase {
+    const char* Name;
+    std::optional<std::string> Display;
+};
+
+class WithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WithoutDisplay, SaysSoOnStderrAndExitsNonZero) {
+    ChildProcess program({ProgramPath()}, GetParam().Display);
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running with no display to talk to";
+    EXPECT_TRUE(status->Exited) << status->Describe();
+    EXPECT_NE(status->Code, 0) << "a failed start reported as success";
+    EXPECT_NE(Lower(program.Stderr()).find("display"), std::string::npos)
+        << "the message does not mention the display: \"" << program.Stderr() << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutDisplay,
+                         ::testing::Values(NoDisplayCase{"Unset", std::nullopt},
+                                           NoDisplayCase{"Empty", ""},
+                                           NoDisplayCase{"NoServerThere", ":4093"},
+                                           NoDisplayCase{"Garbage", "not a display name"}),
+                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+                             return info.param.Name;
+                         });
+
+// --- malformed form resources --------------------------------------------------
+
+// Variants of the program whose TFORM1 has one line broken (built by this
+// folder's CMakeLists.txt from the program's own form).
+struct BadFormCase {
+    const char* Name;
+    const char* Program;   // path of the variant executable
+    const char* Property;  // what the message must name
+    int Line;
+};
+
+// Every viewable top-level window on the display: with no manager, the
+// children of the root that are mapped.
+std::vector<Window> MappedTopLevels(const XConnection& x) {
+    std::vector<Window> out;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &n);
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x.Get(), children[i], &a) && a.map_state == IsViewable)
+            out.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+class BadFormResource : public ::testing::TestWithParam<BadFormCase> {};
+
+TEST_P(BadFormResource, NamesThePropertyAndLineAndExitsNonZero) {
+    const BadFormCase& c = GetParam();
+    Session session(Manager::Unmanaged, c.Program);
+    ChildProcess& program = session.Program();
+
+    // Where a display exists the message is also shown in a dialog, which
+    // waits for the user.
+    std::vector<Window> dialogs;
+    WaitUntil(
+        [&] {
+            dialogs = MappedTopLevels(session.X());
+            return !dialogs.empty() || !program.Running();
+        },
+        StartTimeout, milliseconds(10));
+    EXPECT_EQ(dialogs.size(), 1u) << "expected one error dialog on screen";
+    EXPECT_TRUE(session.X().FindByTitle("Form1").empty()) << "the form opened nonetheless";
+    for (Window d : dialogs) session.X().PressKey(d, XK_Return);
+
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after the error dialog was dismissed";
+    EXPECT_TRUE(status->Exited) << status->Describe();
+    EXPECT_NE(status->Code, 0) << "a failed start reported as success";
+
+    const std::string err = program.Stderr();
+    EXPECT_NE(err.find(c.Property), std::string::npos)
+        << "the message does not name " << c.Property << ": \"" << err << "\"";
+    const std::regex line("\\b" + std::to_string(c.Line) + "\\b");
+    EXPECT_TRUE(std::regex_search(err, line))
+        << "the message does not give line " << c.Line << ": \"" << err << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFormResource,
+    ::testing::Values(BadFormCase{"WrongType", BAD_FORM_WRONG_TYPE, "Width",
+                                  BAD_FORM_WRONG_TYPE_LINE},
+                      BadFormCase{"UnknownProperty", BAD_FORM_UNKNOWN_PROPERTY, "Colour",
+                                  BAD_FORM_UNKNOWN_PROPERTY_LINE},
+                      BadFormCase{"UnknownHandler", BAD_FORM_UNKNOWN_HANDLER, "OnClose",
+                                  BAD_FORM_UNKNOWN_HANDLER_LINE},
+                      BadFormCase{"MissingEquals", BAD_FORM_MISSING_EQUALS, "Height",
+                                  BAD_FORM_MISSING_EQUALS_LINE},
+                      BadFormCase{"UnterminatedString", BAD_FORM_UNTERMINATED_STRING, "Caption",
+                                  BAD_FORM_UNTERMINATED_STRING_LINE}),
+    [](const ::testing::TestParamInfo<BadFormCase>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,193 @@
+// The running program seen from outside on X11, with an EWMH window manager
+// (openbox) and with none: its window, its picture through every kind of
+// repaint, and its closing.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+#include "Session.h"
+
+namespace e2e {
+namespace {
+
+class ProgramWindow : public ::testing::TestWithParam<Manager> {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<Session>(GetParam());
+        window_ = session_->MainWindow();
+        ASSERT_NE(window_, None) << "no window titled Form1; program stderr:\n"
+                                 << session_->Program().Stderr();
+    }
+
+    XConnection& X() { return session_->X(); }
+    ChildProcess& Program() { return session_->Program(); }
+
+    std::unique_ptr<Session> session_;
+    Window window_ = None;
+};
+
+std::string ManagerParamName(const ::testing::TestParamInfo<Manager>& info) {
+    return ManagerName(info.param);
+}
+
+TEST_P(ProgramWindow, IsTitledForm1) {
+    EXPECT_EQ(X().TextProperty(window_, "WM_NAME"), "Form1");
+    EXPECT_EQ(X().TextProperty(window_, "_NET_WM_NAME", "UTF8_STRING"), "Form1");
+}
+
+TEST_P(ProgramWindow, OpensAtItsDesignedPositionAndOuterSize) {
+    const Rect designed{DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight};
+    // A manager may settle the frame a moment after mapping.
+    WaitUntil([&] { return X().OuterRect(window_) == designed; }, milliseconds(3000));
+    EXPECT_EQ(X().OuterRect(window_), designed);
+
+    const Rect client = X().ClientRect(window_);
+    if (session_->Managed()) {
+        // The frame is the manager's, the inside is the program's: the two
+        // must agree with the extents the manager announced.
+        const auto extents = X().Extents(window_);
+        ASSERT_TRUE(extents.has_value()) << "no _NET_FRAME_EXTENTS on the window";
+        EXPECT_GT(extents->Top, 0) << "openbox draws a title bar";
+        EXPECT_EQ(client,
+                  (Rect{DesignedLeft + static_cast<int>(extents->Left),
+                        DesignedTop + static_cast<int>(extents->Top),
+                        DesignedWidth - static_cast<int>(extents->Left + extents->Right),
+                        DesignedHeight - static_cast<int>(extents->Top + extents->Bottom)}));
+    } else {
+        EXPECT_EQ(client, designed) << "with no manager the window itself has the outer size";
+    }
+}
+
+TEST_P(ProgramWindow, ClientAreaEqualsTheChartDrawnInMemory) {
+    EXPECT_TRUE(session_->ShowsChart("first-paint"));
+}
+
+TEST_P(ProgramWindow, SpeaksTheWindowManagerProtocols) {
+    const auto protocols = X().CardinalProperty(window_, "WM_PROTOCOLS", "ATOM");
+    ASSERT_TRUE(protocols.has_value()) << "no WM_PROTOCOLS";
+    for (const char* name : {"WM_DELETE_WINDOW", "_NET_WM_PING"}) {
+        EXPECT_NE(
+            std::find(protocols->begin(), protocols->end(), static_cast<long>(X().AtomOf(name))),
+            protocols->end())
+            << name << " missing from WM_PROTOCOLS";
+    }
+    const auto pid = X().CardinalProperty(window_, "_NET_WM_PID");
+    ASSERT_TRUE(pid.has_value() && pid->size() == 1) << "no _NET_WM_PID";
+    EXPECT_EQ((*pid)[0], Program().Pid());
+}
+
+// A ping must come back to the root window with the same timestamp.
+TEST_P(ProgramWindow, AnswersPing) {
+    Display* dpy = X().Get();
+    XSelectInput(dpy, X().Root(), SubstructureNotifyMask);
+    X().Sync();
+    const long stamp = 0x5EED;
+    const long data[5] = {static_cast<long>(X().AtomOf("_NET_WM_PING")), stamp,
+                          static_cast<long>(window_), 0, 0};
+    X().SendClientMessage(window_, window_, X().AtomOf("WM_PROTOCOLS"), 32, data);
+    bool answered = false;
+    WaitUntil(
+        [&] {
+            while (XPending(dpy)) {
+                XEvent e;
+                XNextEvent(dpy, &e);
+                answered |= e.type == ClientMessage && e.xclient.window == X().Root() &&
+                            e.xclient.data.l[0] == data[0] && e.xclient.data.l[1] == stamp &&
+                            e.xclient.data.l[2] == static_cast<long>(window_);
+            }
+            return answered;
+        },
+        milliseconds(5000));
+    EXPECT_TRUE(answered);
+}
+
+TEST_P(ProgramWindow, UncoveringRepaintsTheCoveredPartIdentically) {
+    ASSERT_TRUE(session_->ShowsChart("before-cover"));
+    const Rect client = X().ClientRect(window_);
+    // Over the centre (through ring, spokes, ticks and fills), then a strip
+    // across the right edge that also covers part of the frame.
+    const Rect covers[] = {{client.X + 150, client.Y + 120, 300, 260},
+                           {client.X + client.Width - 40, client.Y + 250, 120, 60}};
+    for (const Rect& cover : covers) {
+        {
+            CoveringWindow on(X(), cover, 0xFF00FF);
+            // Make sure the cover really reached the screen.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return X().Capture(X().Root(), Rect{cover.X + 5, cover.Y + 5, 1, 1}).At(0, 0) ==
+                           0xFF00FF;
+                },
+                milliseconds(3000)));
+        }
+        EXPECT_TRUE(session_->ShowsChart("after-cover")) << "cover " << cover;
+    }
+}
+
+TEST_P(ProgramWindow, CloseThroughTheWindowManagerExitsZeroPromptly) {
+    ASSERT_TRUE(session_->ShowsChart("before-close"));
+    X().RequestClose(window_, session_->Managed());
+    const auto status = Program().WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after a close request";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_EQ(Program().Stderr(), "");
+}
+
+// The second request reaches the program before the first has ended it: a
+// second GDI+ shut-down or a second quit must not turn a clean exit into a
+// crash or an error.
+TEST_P(ProgramWindow, TwoCloseRequestsAtOnceExitZero) {
+    ASSERT_TRUE(session_->ShowsChart("before-close"));
+    X().SendDeleteWindow(window_);
+    X().SendDeleteWindow(window_);
+    if (session_->Managed()) X().RequestClose(window_, true);
+    const auto status = Program().WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after two close requests";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_EQ(Program().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ProgramWindow,
+                         ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
+
+// --- resizing ----------------------------------------------------------------
+
+struct SizeCase {
+    const char* Name;
+    int Width, Height;  // of the client area
+};
+
+class ResizedWindow : public ::testing::TestWithParam<std::tuple<Manager, SizeCase>> {};
+
+// Enlarged: black beyond the chart, the chart where it was and unscaled.
+// Shrunk: the same picture cut at the right and bottom.
+TEST_P(ResizedWindow, ShowsTheChartCroppedOrPaddedWithBlack) {
+    const auto [manager, size] = GetParam();
+    Session session(manager);
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << session.Program().Stderr();
+    ASSERT_TRUE(session.ShowsChart("before-resize"));
+
+    session.X().Resize(w, size.Width, size.Height);
+    EXPECT_TRUE(session.ShowsChartAtSize(size.Name, size.Width, size.Height));
+    // And back: the part that had been cut off comes back exactly.
+    session.X().Resize(w, 500, 400);
+    EXPECT_TRUE(session.ShowsChartAtSize(std::string(size.Name) + "-then-500x400", 500, 400));
+}
+
+const SizeCase sizes[] = {
+    {"Enlarged", 1000, 900}, {"Wider", 1100, 400}, {"Taller", 400, 1000},
+    {"Shrunk", 420, 310},    {"Tiny", 37, 23},     {"ThinStrip", 900, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizedWindow,
+                         ::testing::Combine(::testing::Values(Manager::Openbox, Manager::Unmanaged),
+                                            ::testing::ValuesIn(sizes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Manager, SizeCase>>& info) {
+                             return ManagerName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).Name;
+                         });
+
+}  // namespace
+}  // namespace e2e
