@@ -9,8 +9,9 @@
 # 1. The program opens a window titled "Form1"; a screenshot of the X screen
 #    shows the chart on black in its client area (OUTPUT_DIR/form1.png).
 # 2. Closing it through the window manager ends the program with exit code 0.
-# 3. With a misspelt property in its form resource, the program shows the
-#    framework's exception display naming the property and its line, and exits
+# 3. With a line of its form resource broken (wrong type, unknown property or
+#    handler, missing "=", unterminated string), the program shows the
+#    framework's exception display naming the property and the line, and exits
 #    with a non-zero code.
 set -uo pipefail
 
@@ -149,34 +150,61 @@ else
 fi
 stop_program
 
-# ---- 3. A corrupted form resource ---------------------------------------------------
-# A misspelt property name: the reader has to name it and the line it is on.
-line=$(grep -n -m1 -E '^[[:space:]]*Width[[:space:]]*=' "$form" | cut -d: -f1)
-if [ -z "$line" ]; then
-  fail "no Width property in $form to corrupt"
-else
-  sed "${line}s/Width/Widht/" "$form" >"$out/corrupt.dfm"
-  cp "$program" "$out/radarchart-corrupt.exe"
-  if ! wine "$probe" set-resource "$out/radarchart-corrupt.exe" TFORM1 "$out/corrupt.dfm"; then
-    fail "could not put the corrupted form into a copy of the program"
-  else
-    wine "$out/radarchart-corrupt.exe" &
-    program_pid=$!
-    dialog=$(wine "$probe" dialog 60 | tr -d "\r") || fail "no exception display for the corrupted form"
-    echo "$dialog"
-    grep -q "Widht" <<<"$dialog" || fail "the message does not name the property Widht"
-    grep -q "line $line\b" <<<"$dialog" || fail "the message does not name line $line"
-    wait_exit "$program_pid" 30
-    if [ "$exit_code" = timeout ]; then
-      fail "the program did not end after its failed start"
-    elif [ "$exit_code" = 0 ]; then
-      fail "a failed start ended with exit code 0"
-    else
-      echo "failed start: exit code $exit_code"
-      program_pid=""
-    fi
+# ---- 3. Corrupted form resources ---------------------------------------------------
+# Each case breaks the line that sets one property of the program's own form;
+# the exception display has to name what it could not read and that line.
+bad_forms=(
+  # property to break | the line put in its place | what the message names
+  "Width|Width = 'wide'|Width"
+  "Color|Colour = clBtnFace|Colour"
+  "OnClose|OnClose = FormShut|OnClose"
+  "Height|Height 582|Height"
+  "Caption|Caption = 'Form1|Caption"
+)
+
+check_bad_form() {
+  local property=$1 replacement=$2 named=$3 case_dir line dialog
+  line=$(grep -n -m1 -E "^[[:space:]]*${property}[[:space:]]*=" "$form" | cut -d: -f1)
+  if [ -z "$line" ]; then
+    fail "$form sets no $property to break"
+    return
   fi
-fi
+  case_dir="$out/bad-$property"
+  mkdir -p "$case_dir"
+  awk -v n="$line" -v r="  $replacement" 'NR == n { print r; next } { print }' "$form" \
+    >"$case_dir/Unit1.dfm"
+  cp "$program" "$case_dir/radarchart.exe"
+  if ! wine "$probe" set-resource "$case_dir/radarchart.exe" TFORM1 "$case_dir/Unit1.dfm"; then
+    fail "$property: could not put the broken form into a copy of the program"
+    return
+  fi
+
+  wine "$case_dir/radarchart.exe" &
+  program_pid=$!
+  if ! dialog=$(wine "$probe" dialog 60 | tr -d "\r"); then
+    fail "$property: no exception display"
+  else
+    echo "$property broken on line $line: $(grep '^text' <<<"$dialog" | cut -d' ' -f2- | xargs)"
+    grep -q -- "$named" <<<"$dialog" || fail "$property: the message does not name $named"
+    grep -q "line $line\b" <<<"$dialog" || fail "$property: the message does not name line $line"
+    if grep -qx "shown Form1" <<<"$dialog"; then fail "$property: the form opened nonetheless"; fi
+  fi
+  wait_exit "$program_pid" 30
+  if [ "$exit_code" = timeout ]; then
+    fail "$property: the program did not end after its failed start"
+  elif [ "$exit_code" = 0 ]; then
+    fail "$property: a failed start ended with exit code 0"
+  else
+    echo "  failed start: exit code $exit_code"
+    program_pid=""
+  fi
+  stop_program
+}
+
+for case_line in "${bad_forms[@]}"; do
+  IFS='|' read -r property replacement named <<<"$case_line"
+  check_bad_form "$property" "$replacement" "$named"
+done
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2

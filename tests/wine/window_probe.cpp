@@ -7,7 +7,8 @@
 //       in screen coordinates, which under Wine are the X root's.
 //   window_probe dialog [SECONDS]
 //       waits for a message box, prints "caption ..." and one "text ..." line
-//       per static text in it, then presses its OK button.
+//       per static text in it, and one "shown ..." line per visible top-level
+//       window with a title at that moment; then presses its OK button.
 //   window_probe set-resource EXE NAME FILE
 //       replaces the RCDATA resource NAME of EXE with the bytes of FILE.
 //
@@ -78,6 +79,14 @@ BOOL CALLBACK PrintStaticText(HWND child, LPARAM) {
     return TRUE;
 }
 
+BOOL CALLBACK PrintShownWindow(HWND window, LPARAM) {
+    if (IsWindowVisible(window)) {
+        const std::string title = TextOf(window);
+        if (!title.empty()) std::printf("shown %s\n", title.c_str());
+    }
+    return TRUE;
+}
+
 int AnswerDialog(double seconds) {
     HWND dialog = WaitFor(
         [] {
@@ -92,6 +101,7 @@ int AnswerDialog(double seconds) {
     }
     std::printf("caption %s\n", TextOf(dialog).c_str());
     EnumChildWindows(dialog, PrintStaticText, 0);
+    EnumWindows(PrintShownWindow, 0);
     std::fflush(stdout);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
