@@ -1,0 +1,244 @@
+// First frame: from starting a program to its picture being on screen, beside
+// the bare Xlib floor (floor_window), and the peak resident memory of each.
+//
+//   first_frame_bench [--runs N] [--program PATH] [--floor PATH] [--probe RRGGBB]
+//
+// Starts its own Xvfb (white root, no window manager) and runs the two in
+// turn, floor then program, N times after one warm-up pair. A run's time
+// ends when a probe pixel of the window shows its final colour: for the
+// program a pixel inside the grey ring, for the floor the same pixel black.
+// Peak RSS comes from wait4 once the run has been closed (WM_DELETE_WINDOW).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Inside the ring's 15-pixel stroke at its lowest point, away from spokes,
+// ticks and the data polygon: opaque grey once the chart is there.
+constexpr int ProbeX = 300, ProbeY = 500;
+constexpr unsigned long RingGrey = 0x808080;
+constexpr unsigned long Black = 0x000000;
+
+// The X server this run started, ended on any exit.
+pid_t serverPid = -1;
+
+[[noreturn]] void Die(const std::string& why) {
+    std::fprintf(stderr, "first_frame_bench: %s\n", why.c_str());
+    if (serverPid > 0) {
+        kill(serverPid, SIGTERM);
+        waitpid(serverPid, nullptr, 0);
+    }
+    std::exit(1);
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(&a[0]);
+    argp.push_back(nullptr);
+    const std::string displayVar = "DISPLAY=" + display;
+    const pid_t pid = fork();
+    if (pid < 0) Die("fork failed");
+    if (pid == 0) {
+        if (!display.empty()) putenv(const_cast<char*>(displayVar.c_str()));
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        if (keepFd < 0) dup2(null, 2);
+        execv(argp[0], argp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+struct Xvfb {
+    pid_t Pid = -1;
+    std::string Display;
+
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) Die("pipe failed");
+        Pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                     "1024x768x24", "-nolisten", "tcp", "-wr", "-noreset"},
+                    "", fds[1]);
+        serverPid = Pid;
+        close(fds[1]);
+        std::string text;
+        pollfd p{fds[0], POLLIN, 0};
+        char buf[32];
+        while (text.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (text.find('\n') == std::string::npos) Die("Xvfb did not start");
+        Display = ":" + std::to_string(std::stoi(text));
+    }
+    ~Xvfb() {
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+        serverPid = -1;
+    }
+};
+
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The one viewable child of the root: with no manager, the program's window.
+Window FindMapped(Display* dpy) {
+    Window root = None, parent = None, *children = nullptr, found = None;
+    unsigned int n = 0;
+    XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
+    for (unsigned int i = 0; i < n && found == None; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+            a.width > ProbeX && a.height > ProbeY)
+            found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+unsigned long Pixel(Display* dpy, Window w) {
+    XImage* img = XGetImage(dpy, w, ProbeX, ProbeY, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return ~0ul;
+    const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+}
+
+void WaitGone(Display* dpy) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (FindMapped(dpy) != None && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+struct Run {
+    double FirstFrameMs = 0;
+    long PeakRssKiB = 0;
+};
+
+Run Measure(Display* dpy, const std::string& display, const std::string& program,
+            unsigned long expected) {
+    Run run;
+    const auto start = Clock::now();
+    const pid_t pid = Spawn({program}, display);
+    const auto deadline = start + std::chrono::seconds(30);
+    Window w = None;
+    for (;;) {
+        if (w == None) w = FindMapped(dpy);
+        if (w != None && Pixel(dpy, w) == expected) break;
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            Die(program + ": no first frame within 30 s");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    run.FirstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &e);
+    XSync(dpy, False);
+
+    int status = 0;
+    rusage usage{};
+    const auto closeDeadline = Clock::now() + std::chrono::seconds(10);
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Clock::now() > closeDeadline) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            std::fprintf(stderr, "first_frame_bench: %s did not close; killed\n", program.c_str());
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    run.PeakRssKiB = usage.ru_maxrss;
+    // Let the server forget the window before the next run starts.
+    WaitGone(dpy);
+    return run;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 11;
+    std::string program = RADARCHART_PROGRAM, floorProgram = FLOOR_PROGRAM;
+    unsigned long probe = RingGrey;  // what the program shows there when done
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--program" && i + 1 < argc)
+            program = argv[++i];
+        else if (arg == "--floor" && i + 1 < argc)
+            floorProgram = argv[++i];
+        else if (arg == "--probe" && i + 1 < argc)
+            probe = std::strtoul(argv[++i], nullptr, 16);
+        else
+            Die("usage: first_frame_bench [--runs N] [--program PATH] [--floor PATH] [--probe "
+                "RRGGBB]");
+    }
+
+    Xvfb server;
+    Display* dpy = XOpenDisplay(server.Display.c_str());
+    if (!dpy) Die("cannot connect to " + server.Display);
+    XSetErrorHandler(IgnoreErrors);  // a window may go while it is looked at
+
+    std::vector<double> floorMs, programMs, floorRss, programRss, timeRatio, rssRatio;
+    std::printf("%-4s %14s %14s %12s %12s\n", "run", "floor ms", "program ms", "floor KiB",
+                "program KiB");
+    for (int i = 0; i <= runs; ++i) {
+        const Run f = Measure(dpy, server.Display, floorProgram, Black);
+        const Run p = Measure(dpy, server.Display, program, probe);
+        if (i == 0) continue;  // warm-up: caches, the server's first clients
+        std::printf("%-4d %14.1f %14.1f %12ld %12ld\n", i, f.FirstFrameMs, p.FirstFrameMs,
+                    f.PeakRssKiB, p.PeakRssKiB);
+        floorMs.push_back(f.FirstFrameMs);
+        programMs.push_back(p.FirstFrameMs);
+        floorRss.push_back(static_cast<double>(f.PeakRssKiB));
+        programRss.push_back(static_cast<double>(p.PeakRssKiB));
+        timeRatio.push_back(p.FirstFrameMs / f.FirstFrameMs);
+        rssRatio.push_back(static_cast<double>(p.PeakRssKiB) / static_cast<double>(f.PeakRssKiB));
+    }
+    XCloseDisplay(dpy);
+
+    std::printf("\nmedians over %d runs (pairwise ratio: median of program/floor per run)\n", runs);
+    std::printf("first frame: floor %.1f ms, program %.1f ms, ratio %.2f (pairwise %.2f)\n",
+                Median(floorMs), Median(programMs), Median(programMs) / Median(floorMs),
+                Median(timeRatio));
+    std::printf("peak RSS:    floor %.0f KiB, program %.0f KiB, ratio %.2f (pairwise %.2f)\n",
+                Median(floorRss), Median(programRss), Median(programRss) / Median(floorRss),
+                Median(rssRatio));
+    return 0;
+}
