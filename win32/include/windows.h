@@ -6,6 +6,7 @@
 // messages and painting are carried over X11. Nothing here exposes X11.
 #pragma once
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -273,6 +274,7 @@ typedef struct tagPAINTSTRUCT {
 #define WM_ACTIVATE 0x0006
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
@@ -302,6 +304,8 @@ typedef struct tagPAINTSTRUCT {
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+
+#define MK_LBUTTON 0x0001
 
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
@@ -338,12 +342,19 @@ typedef struct tagPAINTSTRUCT {
 #define GWLP_WNDPROC (-4)
 #define GWLP_HINSTANCE (-6)
 #define GWLP_USERDATA (-21)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
 
 // ShowWindow
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
@@ -377,7 +388,16 @@ typedef struct tagPAINTSTRUCT {
 // Resources
 #define RT_RCDATA MAKEINTRESOURCE(10)
 
-// Errors (GetLastError)
+// FormatMessage
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+
+// Errors (GetLastError). CreateWindowEx fails with ERROR_DEVICE_NOT_CONNECTED
+// when there is no display; FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM) then
+// gives the reason, e.g. 'cannot open display ":5"'.
 #define ERROR_SUCCESS 0L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
@@ -409,6 +429,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 DWORD WINAPI GetCurrentProcessId(void);
 DWORD WINAPI GetTickCount(void);
 void WINAPI Sleep(DWORD dwMilliseconds);
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                            LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 
 HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
 HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
@@ -419,6 +441,9 @@ DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 HDC WINAPI CreateCompatibleDC(HDC hdc);
 BOOL WINAPI DeleteDC(HDC hdc);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+// A large bitmap's pixels may come from one deleted before (see
+// win32/src/pixel_memory.h): they are zero when fresh, as on Win32, but not
+// cleared again when reused; fill what you show.
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits,
                                 HANDLE hSection, DWORD offset);
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
@@ -474,7 +499,11 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
 HWND WINAPI SetFocus(HWND hWnd);
 HWND WINAPI GetFocus(void);
+HWND WINAPI GetActiveWindow(void);
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL WINAPI IsWindowEnabled(HWND hWnd);
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 
 // ---- User: the message queue -----------------------------------------------------------------------
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
@@ -498,6 +527,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 
 // The ANSI names, as <windows.h> maps them when UNICODE is not defined.
 #define GetModuleHandle GetModuleHandleA
+#define FormatMessage FormatMessageA
 #define FindResource FindResourceA
 #define GetObject GetObjectA
 #define RegisterClassEx RegisterClassExA

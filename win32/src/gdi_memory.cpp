@@ -51,7 +51,8 @@ Bitmap* DefaultBitmap() {
     return bitmap;
 }
 
-// Allocates a zeroed 32-bit bitmap, or returns null with the last error set.
+// Allocates a 32-bit bitmap, or returns null with the last error set. Its
+// pixels are zero unless they come from the pool (see pixel_memory.h).
 Bitmap* NewBitmap(LONG width, LONG height, bool topDown, bool isDib) {
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t rows = static_cast<size_t>(height);
@@ -59,18 +60,16 @@ Bitmap* NewBitmap(LONG width, LONG height, bool topDown, bool isDib) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    auto* bits = static_cast<uint8_t*>(std::calloc(rows, stride));
-    if (bits == nullptr) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    PixelBlock* block = AcquirePixels(stride * rows);
+    if (block == nullptr) return nullptr;  // last error set
     auto* bitmap = new Bitmap;
+    bitmap->Block = block;
     bitmap->Width = width;
     bitmap->Height = height;
     bitmap->Stride = static_cast<LONG>(stride);
     bitmap->TopDown = topDown;
     bitmap->IsDib = isDib;
-    bitmap->Bits = bits;
+    bitmap->Bits = block->Data;
     bitmap->Bytes = stride * rows;
     RegisterObject(bitmap);
     return bitmap;
@@ -91,7 +90,8 @@ MemoryDc::MemoryDc() : DeviceContext(OBJ_MEMDC) {
 }
 
 int MemoryDc::Fill(const RECT& rect, COLORREF color) {
-    const Bitmap& target = *SelectedBitmap;
+    Bitmap& target = *SelectedBitmap;
+    if (target.Block != nullptr) BeforePixelWrite(*target.Block);
     const LONG left = std::max<LONG>(rect.left, 0), right = std::min(rect.right, target.Width);
     const LONG top = std::max<LONG>(rect.top, 0), bottom = std::min(rect.bottom, target.Height);
     const uint32_t pixel = PixelFromColorRef(color);
@@ -103,7 +103,8 @@ int MemoryDc::Fill(const RECT& rect, COLORREF color) {
 }
 
 BOOL MemoryDc::CopyFrom(int x, int y, int cx, int cy, const Bitmap& source, int sx, int sy) {
-    const Bitmap& target = *SelectedBitmap;
+    Bitmap& target = *SelectedBitmap;
+    if (target.Block != nullptr) BeforePixelWrite(*target.Block);
     if (!ClipBlit(x, y, cx, cy, sx, sy, source.Width, source.Height, target.Width, target.Height,
                   nullptr))
         return TRUE;
@@ -171,7 +172,8 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOI
         return nullptr;
     }
     const LONG height = pbmi->bmiHeader.biHeight;
-    Bitmap* bitmap = NewBitmap(pbmi->bmiHeader.biWidth, height < 0 ? -height : height, height < 0, true);
+    Bitmap* bitmap =
+        NewBitmap(pbmi->bmiHeader.biWidth, height < 0 ? -height : height, height < 0, true);
     if (bitmap == nullptr) return nullptr;
     if (ppvBits != nullptr) *ppvBits = bitmap->Bits;
     return ToHandle<HBITMAP>(bitmap);
@@ -216,15 +218,20 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     return TRUE;
 }
 
-HGDIOBJ WINAPI GetStockObject(int i) { return StockBrush(i); }
+HGDIOBJ WINAPI GetStockObject(int i) {
+    return StockBrush(i);
+}
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     auto* dc = Lookup<DeviceContext>(hdc);
     if (dc == nullptr) return nullptr;
     switch (type) {
-        case OBJ_BITMAP: return dc->SelectedBitmap;
-        case OBJ_BRUSH: return dc->SelectedBrush;
-        default: return nullptr;
+        case OBJ_BITMAP:
+            return dc->SelectedBitmap;
+        case OBJ_BRUSH:
+            return dc->SelectedBrush;
+        default:
+            return nullptr;
     }
 }
 
@@ -240,8 +247,10 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     bm.bmWidthBytes = bitmap->Stride;
     bm.bmPlanes = 1;
     bm.bmBitsPixel = 32;
-    // Only a DIB section exposes its bits, as on Win32.
+    // Only a DIB section exposes its bits, as on Win32; whoever asks for them
+    // is about to write, so the server must have finished reading them.
     bm.bmBits = bitmap->IsDib ? bitmap->Bits : nullptr;
+    if (bitmap->IsDib && bitmap->Block != nullptr) BeforePixelWrite(*bitmap->Block);
     if (!bitmap->IsDib || c < int(sizeof(DIBSECTION))) {
         std::memcpy(pv, &bm, sizeof bm);
         return sizeof bm;
@@ -270,7 +279,12 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
     return ToHandle<HBRUSH>(brush);
 }
 
-BOOL WINAPI GdiFlush(void) { return TRUE; }
+// Win32 programs call GdiFlush before touching a DIB section's bits directly;
+// here it also waits until the X server has read every buffer lent to it.
+BOOL WINAPI GdiFlush(void) {
+    WaitForAllPixelReads();
+    return TRUE;
+}
 
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     auto* dc = Lookup<DeviceContext>(hDC);
@@ -300,23 +314,47 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
 
 DWORD WINAPI GetSysColor(int nIndex) {
     switch (nIndex) {
-        case COLOR_WINDOW: return RGB(255, 255, 255);
+        case COLOR_WINDOW:
+            return RGB(255, 255, 255);
         case COLOR_WINDOWTEXT:
         case COLOR_MENUTEXT:
         case COLOR_BTNTEXT:
-        case COLOR_CAPTIONTEXT: return RGB(0, 0, 0);
+        case COLOR_CAPTIONTEXT:
+            return RGB(0, 0, 0);
         case COLOR_BTNFACE:
-        case COLOR_MENU: return RGB(240, 240, 240);
-        case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-        case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-        case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-        case COLOR_ACTIVECAPTION: return RGB(153, 180, 209);
-        case COLOR_INACTIVECAPTION: return RGB(191, 205, 219);
-        case COLOR_SCROLLBAR: return RGB(200, 200, 200);
-        case COLOR_BACKGROUND: return RGB(0, 0, 0);
-        case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
-        default: return 0;
+        case COLOR_MENU:
+            return RGB(240, 240, 240);
+        case COLOR_BTNSHADOW:
+            return RGB(160, 160, 160);
+        case COLOR_GRAYTEXT:
+            return RGB(109, 109, 109);
+        case COLOR_BTNHIGHLIGHT:
+            return RGB(255, 255, 255);
+        case COLOR_ACTIVECAPTION:
+            return RGB(153, 180, 209);
+        case COLOR_INACTIVECAPTION:
+            return RGB(191, 205, 219);
+        case COLOR_SCROLLBAR:
+            return RGB(200, 200, 200);
+        case COLOR_BACKGROUND:
+            return RGB(0, 0, 0);
+        case COLOR_WINDOWFRAME:
+            return RGB(100, 100, 100);
+        default:
+            return 0;
     }
+}
+
+HBRUSH WINAPI GetSysColorBrush(int nIndex) {
+    // One stock brush per system colour, made on first use and never freed.
+    static Brush* brushes[COLOR_BTNHIGHLIGHT + 1] = {};
+    if (nIndex < 0 || nIndex > COLOR_BTNHIGHLIGHT) return nullptr;
+    if (brushes[nIndex] == nullptr) {
+        brushes[nIndex] = new Brush(GetSysColor(nIndex), false);
+        brushes[nIndex]->Stock = true;
+        RegisterObject(brushes[nIndex]);
+    }
+    return ToHandle<HBRUSH>(brushes[nIndex]);
 }
 
 }  // extern "C"

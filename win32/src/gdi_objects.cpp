@@ -15,9 +15,13 @@ std::unordered_set<const void*>& Table() {
 
 }  // namespace
 
-void RegisterObject(GdiObject* object) { Table().insert(object); }
+void RegisterObject(GdiObject* object) {
+    Table().insert(object);
+}
 
-void UnregisterObject(GdiObject* object) { Table().erase(object); }
+void UnregisterObject(GdiObject* object) {
+    Table().erase(object);
+}
 
 GdiObject* LookupObject(const void* handle) {
     if (handle == nullptr) return nullptr;
@@ -27,7 +31,7 @@ GdiObject* LookupObject(const void* handle) {
 }
 
 Bitmap::~Bitmap() {
-    if (!Stock) std::free(Bits);
+    ReleasePixels(Block);
 }
 
 DeviceContext::DeviceContext(DWORD type) : GdiObject(type) {}
@@ -44,8 +48,14 @@ bool ClipBlit(int& x, int& y, int& cx, int& cy, int& sx, int& sy, int sw, int sh
     int64_t left = x, top = y, right = int64_t{x} + cx, bottom = int64_t{y} + cy;
     int64_t srcLeft = sx, srcTop = sy;
     auto clipTo = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
-        if (left < l) { srcLeft += l - left; left = l; }
-        if (top < t) { srcTop += t - top; top = t; }
+        if (left < l) {
+            srcLeft += l - left;
+            left = l;
+        }
+        if (top < t) {
+            srcTop += t - top;
+            top = t;
+        }
         right = std::min(right, r);
         bottom = std::min(bottom, b);
     };

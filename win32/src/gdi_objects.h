@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "pixel_memory.h"
+
 namespace win32 {
 
 struct GdiObject {
@@ -16,8 +18,8 @@ struct GdiObject {
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
 
-    const DWORD Type;      // OBJ_* value
-    bool Stock = false;    // stock objects are never freed
+    const DWORD Type;    // OBJ_* value
+    bool Stock = false;  // stock objects are never freed
 };
 
 // Handle table: Register on creation, Unregister before deletion.
@@ -54,8 +56,9 @@ struct Bitmap : GdiObject {
     LONG Stride = 0;
     bool TopDown = true;
     bool IsDib = false;
-    uint8_t* Bits = nullptr;    // first row in memory
+    uint8_t* Bits = nullptr;  // first row in memory
     size_t Bytes = 0;
+    PixelBlock* Block = nullptr;  // where Bits live (null for stock bitmaps)
     DeviceContext* SelectedInto = nullptr;
 
     // Address of image row y (0 = top), honouring the row order.

@@ -12,9 +12,13 @@ struct HINSTANCE__ g_module;
 
 extern "C" {
 
-DWORD WINAPI GetLastError(void) { return g_lastError; }
+DWORD WINAPI GetLastError(void) {
+    return g_lastError;
+}
 
-void WINAPI SetLastError(DWORD dwErrCode) { g_lastError = dwErrCode; }
+void WINAPI SetLastError(DWORD dwErrCode) {
+    g_lastError = dwErrCode;
+}
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (lpModuleName == nullptr) return &g_module;
@@ -22,7 +26,9 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     return nullptr;
 }
 
-DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+DWORD WINAPI GetCurrentProcessId(void) {
+    return static_cast<DWORD>(getpid());
+}
 
 DWORD WINAPI GetTickCount(void) {
     timespec now{};

@@ -12,7 +12,9 @@ BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom) {
     return TRUE;
 }
 
-BOOL WINAPI SetRectEmpty(LPRECT lprc) { return SetRect(lprc, 0, 0, 0, 0); }
+BOOL WINAPI SetRectEmpty(LPRECT lprc) {
+    return SetRect(lprc, 0, 0, 0, 0);
+}
 
 BOOL WINAPI IsRectEmpty(const RECT* lprc) {
     return lprc == nullptr || lprc->right <= lprc->left || lprc->bottom <= lprc->top;
@@ -21,7 +23,8 @@ BOOL WINAPI IsRectEmpty(const RECT* lprc) {
 BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2) {
     if (lprcDst == nullptr || lprcSrc1 == nullptr || lprcSrc2 == nullptr) return FALSE;
     RECT r{std::max(lprcSrc1->left, lprcSrc2->left), std::max(lprcSrc1->top, lprcSrc2->top),
-           std::min(lprcSrc1->right, lprcSrc2->right), std::min(lprcSrc1->bottom, lprcSrc2->bottom)};
+           std::min(lprcSrc1->right, lprcSrc2->right),
+           std::min(lprcSrc1->bottom, lprcSrc2->bottom)};
     if (IsRectEmpty(&r)) {
         SetRectEmpty(lprcDst);
         return FALSE;
@@ -42,9 +45,10 @@ BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2
     } else if (empty2) {
         *lprcDst = *lprcSrc1;
     } else {
-        *lprcDst = RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
-                        std::max(lprcSrc1->right, lprcSrc2->right),
-                        std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
+        *lprcDst =
+            RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
+                 std::max(lprcSrc1->right, lprcSrc2->right),
+                 std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
     }
     return TRUE;
 }

@@ -1,0 +1,357 @@
+// The layer with no X server at all: how window calls fail, what MessageBox
+// does, bad arguments, the pixel memory, and the program entry. The lost
+// display test runs a program of its own against a server it then kills.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "win32_testing.h"
+#include "x_server.h"
+
+namespace {
+
+LRESULT CALLBACK Plain(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(w, m, wp, lp);
+}
+
+const char* PlainClass() {
+    static const char* name = [] {
+        WNDCLASSEX wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Plain;
+        wc.lpszClassName = "HeadlessPlain";
+        RegisterClassEx(&wc);
+        return "HeadlessPlain";
+    }();
+    return name;
+}
+
+std::string SystemText(DWORD code) {
+    char text[256] = "";
+    FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                  text, sizeof text, nullptr);
+    return text;
+}
+
+struct NoDisplayCase {
+    const char* Label;
+    const char* Display;  // null: unset
+    const char* Reason;
+};
+
+class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, CreateWindowFailsWithAReasonAndWritesNothing) {
+    const NoDisplayCase& c = GetParam();
+    if (c.Display == nullptr)
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", c.Display, 1);
+    testing::internal::CaptureStderr();
+    SetLastError(0);
+    HWND window = CreateWindowEx(0, PlainClass(), "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+    const DWORD error = GetLastError();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    unsetenv("DISPLAY");
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(SystemText(error), std::string(c.Reason) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplay,
+    testing::Values(NoDisplayCase{"Unset", nullptr, "cannot open display: DISPLAY is not set"},
+                    NoDisplayCase{"Empty", "", "cannot open display: DISPLAY is not set"},
+                    NoDisplayCase{"NoServer", ":9999", "cannot open display \":9999\""}),
+    [](const testing::TestParamInfo<NoDisplayCase>& info) {
+        return std::string(info.param.Label);
+    });
+
+TEST(NoDisplayMessageBox, WritesTheTextToStderrAndReturnsAtOnce) {
+    unsetenv("DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(nullptr, "It failed.", "Radar", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Radar: It failed.\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(nullptr, nullptr, nullptr, MB_OK), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: \n");
+}
+
+// Every window call refuses a handle that names no window, the Win32 way.
+TEST(BadArguments, MadeUpWindowHandlesAreRefused) {
+    HWND bogus = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4321));
+    RECT rect{};
+    PAINTSTRUCT paint{};
+    MSG msg{};
+    char text[8];
+    struct Call {
+        const char* Name;
+        bool Failed;
+    } calls[] = {
+        {"IsWindow", !IsWindow(bogus)},
+        {"IsWindowVisible", !IsWindowVisible(bogus)},
+        {"ShowWindow", !ShowWindow(bogus, SW_SHOW)},
+        {"DestroyWindow", !DestroyWindow(bogus)},
+        {"GetWindowRect", !GetWindowRect(bogus, &rect)},
+        {"GetClientRect", !GetClientRect(bogus, &rect)},
+        {"SetWindowPos", !SetWindowPos(bogus, nullptr, 0, 0, 1, 1, 0)},
+        {"MoveWindow", !MoveWindow(bogus, 0, 0, 1, 1, TRUE)},
+        {"InvalidateRect", !InvalidateRect(bogus, nullptr, TRUE)},
+        {"ValidateRect", !ValidateRect(bogus, nullptr)},
+        {"GetUpdateRect", !GetUpdateRect(bogus, &rect, FALSE)},
+        {"UpdateWindow", !UpdateWindow(bogus)},
+        {"BeginPaint", BeginPaint(bogus, &paint) == nullptr},
+        {"GetDC", GetDC(bogus) == nullptr},
+        {"SendMessage", SendMessage(bogus, WM_USER, 0, 0) == 0},
+        {"PostMessage", !PostMessage(bogus, WM_USER, 0, 0)},
+        {"GetMessage", GetMessage(&msg, bogus, 0, 0) == -1},
+        {"PeekMessage", !PeekMessage(&msg, bogus, 0, 0, PM_REMOVE)},
+        {"SetWindowText", !SetWindowText(bogus, "x")},
+        {"GetWindowText", GetWindowText(bogus, text, sizeof text) == 0},
+        {"GetWindowLongPtr", GetWindowLongPtr(bogus, GWLP_USERDATA) == 0},
+        {"SetWindowLongPtr", SetWindowLongPtr(bogus, GWLP_USERDATA, 1) == 0},
+        {"EnableWindow", !EnableWindow(bogus, TRUE)},
+        {"SetFocus", SetFocus(bogus) == nullptr},
+    };
+    for (const Call& call : calls) {
+        EXPECT_TRUE(call.Failed) << call.Name;
+    }
+    SetLastError(0);
+    GetWindowRect(bogus, &rect);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(DispatchMessage(nullptr), 0);
+    EXPECT_FALSE(TranslateMessage(nullptr));
+    EXPECT_EQ(GetMessage(nullptr, nullptr, 0, 0), -1);
+    EXPECT_EQ(BeginPaint(nullptr, nullptr), nullptr);
+    EXPECT_TRUE(EndPaint(bogus, nullptr));
+    EXPECT_EQ(ReleaseDC(bogus, nullptr), 0);
+}
+
+TEST(BadArguments, ClassRegistrationAndCreation) {
+    EXPECT_EQ(RegisterClassEx(nullptr), 0);
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpszClassName = "NoProcedure";
+    EXPECT_EQ(RegisterClassEx(&wc), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    PlainClass();
+    wc.lpfnWndProc = Plain;
+    wc.lpszClassName = "headlessPLAIN";  // class names ignore case
+    EXPECT_EQ(RegisterClassEx(&wc), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    EXPECT_EQ(
+        CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_EQ(CreateWindowEx(0, PlainClass(), "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                             nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+    EXPECT_TRUE(UnregisterClass("HEADLESSPLAIN", nullptr));
+    EXPECT_FALSE(UnregisterClass("HeadlessPlain", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_NE(RegisterClassEx(&wc), 0);
+}
+
+// ---- Pixel memory --------------------------------------------------------------------------
+
+struct Dib {
+    Dib(int width, int height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        Handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        Error = GetLastError();
+    }
+    ~Dib() {
+        if (Handle) DeleteObject(Handle);
+    }
+    HBITMAP Handle;
+    void* Bits = nullptr;
+    DWORD Error;
+};
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The paint cycle's buffer: created, filled, destroyed, every paint.
+void OnePaintsBuffer(int width, int height) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    Dib dib(width, height);
+    HGDIOBJ old = SelectObject(dc, dib.Handle);
+    RECT client{0, 0, width, height - 30};
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+TEST(PixelMemory, ABufferMadeEveryPaintCostsNoPageFaults) {
+    OnePaintsBuffer(615, 582);  // the first one maps its memory
+    const long before = MinorFaults();
+    for (int i = 0; i < 50; ++i) OnePaintsBuffer(615, 582);
+    // Fresh memory would fault on each of its ~350 pages every time.
+    EXPECT_LT(MinorFaults() - before, 50);
+}
+
+TEST(PixelMemory, TheSameSizeGetsTheSameMemoryBackAndSmallBitmapsStayZeroed) {
+    void* first = nullptr;
+    {
+        Dib dib(615, 582);
+        first = dib.Bits;
+    }
+    {
+        Dib again(615, 582);
+        EXPECT_EQ(again.Bits, first);
+        Dib other(615, 582);  // the pool's block is taken: fresh memory
+        EXPECT_NE(other.Bits, first);
+    }
+    // Small bitmaps never come from the pool, so they are zero as on Win32.
+    for (int round = 0; round < 3; ++round) {
+        Dib small(64, 64);
+        auto* pixels = static_cast<uint32_t*>(small.Bits);
+        for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(pixels[i], 0u) << i;
+        std::memset(small.Bits, 0xAB, 64 * 64 * 4);
+    }
+}
+
+TEST(PixelMemory, InjectedFailuresFailTheWin32Way) {
+    Win32TestSetPixelLimit(1024 * 1024);
+    {
+        Dib big(615, 582);
+        EXPECT_EQ(big.Handle, nullptr);
+        EXPECT_EQ(big.Error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        Dib fits(400, 400);
+        EXPECT_NE(fits.Handle, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(CreateCompatibleBitmap(dc, 1000, 1000), nullptr);
+        DeleteDC(dc);
+    }
+    Win32TestSetPixelLimit(0);
+    Win32TestFailNextPixelAllocations(1);
+    {
+        Dib failed(10, 10);
+        EXPECT_EQ(failed.Handle, nullptr);
+        Dib next(10, 10);
+        EXPECT_NE(next.Handle, nullptr);
+    }
+    // A size no 32-bit process could have.
+    Dib huge(32767, 32767);
+    EXPECT_EQ(huge.Handle, nullptr);
+    EXPECT_EQ(huge.Error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+}
+
+// ---- The program entry and a lost display ----------------------------------------------------
+
+struct Child {
+    pid_t Pid = -1;
+    FILE* Out = nullptr;
+    int ErrFd = -1;
+};
+
+Child Start(const std::vector<std::string>& arguments) {
+    int out[2], err[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    Child child;
+    child.Pid = fork();
+    if (child.Pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    child.Out = fdopen(out[0], "r");
+    child.ErrFd = err[0];
+    return child;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    close(fd);
+    return text;
+}
+
+TEST(Entry, MainHandsTheCommandLineToWinMain) {
+    Child child = Start({PROBE_PROGRAM, "echo", "two words", "x"});
+    char line[256] = "";
+    ASSERT_NE(std::fgets(line, sizeof line, child.Out), nullptr);
+    int status = 0;
+    waitpid(child.Pid, &status, 0);
+    fclose(child.Out);
+    close(child.ErrFd);
+    EXPECT_STREQ(line, "instance=1 previous=1 show=10 line=[echo \"two words\" x]\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(LostDisplay, EndsTheProgramWithOneLineAndAnErrorExit) {
+    std::unique_ptr<testx::XServer> server = std::make_unique<testx::XServer>(false);
+    Child child = Start({PROBE_PROGRAM, "window"});
+    char line[64] = "";
+    ASSERT_NE(std::fgets(line, sizeof line, child.Out), nullptr);
+    ASSERT_STREQ(line, "ready\n");
+    kill(server->ServerPid(), SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child.Pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - killed < std::chrono::seconds(5))
+        usleep(5000);
+    const auto took = std::chrono::steady_clock::now() - killed;
+    if (done == 0) {
+        kill(child.Pid, SIGKILL);
+        waitpid(child.Pid, &status, 0);
+    }
+    const std::string errors = ReadAll(child.ErrFd);
+    fclose(child.Out);
+    server.reset();
+    unsetenv("DISPLAY");
+    ASSERT_EQ(done, child.Pid) << "the program did not end";
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("lost the connection to X display"), std::string::npos) << errors;
+}
+
+TEST(LostDisplay, NoDisplayAtAllIsAClearFailureOfTheProgram) {
+    unsetenv("DISPLAY");
+    Child child = Start({PROBE_PROGRAM, "window"});
+    int status = 0;
+    waitpid(child.Pid, &status, 0);
+    const std::string errors = ReadAll(child.ErrFd);
+    fclose(child.Out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(errors, "probe: cannot open display: DISPLAY is not set\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// Painting on a bare X server: update regions, BeginPaint/EndPaint, erasing,
+// and what BitBlt and FillRect put on screen, read back from a second
+// connection.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "test_window.h"
+#include "message_queue.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+#include "x11_image_transfer.h"
+#include "x_server.h"
+
+namespace {
+
+using win32::x11::TransferPath;
+
+constexpr uint32_t kBlack = 0x000000;
+
+bool PtInRectForTest(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+::Window XWindowOf(HWND window) {
+    return win32::FindWindowQuietly(window)->XWindow;
+}
+
+void SyncLayer() {
+    XSync(win32::x11::Connection::IfOpen()->display, False);
+}
+
+// The pattern every test bitmap holds: a different value at every pixel.
+uint32_t Pattern(int x, int y) {
+    return (uint32_t(x & 0xFF) << 16) | (uint32_t(y & 0xFF) << 8) | 0x80;
+}
+
+// A 32-bit DIB section selected into a new memory DC, filled with Pattern.
+struct PatternBitmap {
+    PatternBitmap(int width, int height, bool topDown, uint32_t (*pixel)(int, int) = Pattern) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = topDown ? -height : height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        Dc = CreateCompatibleDC(nullptr);
+        Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        Bits = bits;
+        auto* rows = static_cast<uint32_t*>(bits);
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = rows + size_t(topDown ? y : height - 1 - y) * width;
+            for (int x = 0; x < width; ++x) row[x] = pixel(x, y);
+        }
+        Old = SelectObject(Dc, Bitmap);
+    }
+    ~PatternBitmap() {
+        SelectObject(Dc, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(Dc);
+    }
+    HDC Dc;
+    HBITMAP Bitmap;
+    HGDIOBJ Old;
+    void* Bits;
+};
+
+class Painting : public testing::Test {
+protected:
+    void TearDown() override {
+        testw::Reset();
+        win32::x11::Connection::IfOpen()->shmUsable = savedShm_;
+    }
+    void SetUp() override {
+        window_ = testw::CreateShown(20, 20, kWidth, kHeight);
+        ASSERT_NE(window_, nullptr);
+        testw::DispatchPending();  // the first paint erases to black
+        savedShm_ = win32::x11::Connection::IfOpen()->shmUsable;
+        testw::Log().clear();
+    }
+    std::vector<uint32_t> Screen() {
+        SyncLayer();
+        testx::Observer observer;
+        return observer.Pixels(XWindowOf(window_), 0, 0, kWidth, kHeight);
+    }
+    static constexpr int kWidth = 200, kHeight = 150;
+    HWND window_ = nullptr;
+    bool savedShm_ = true;
+};
+
+TEST_F(Painting, BeginPaintErasesOnceValidatesAndReportsTheRegion) {
+    const RECT rect{10, 20, 60, 70};
+    InvalidateRect(window_, &rect, TRUE);
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(window_, &update, FALSE));
+    EXPECT_EQ(update.left, 10);
+    EXPECT_EQ(update.bottom, 70);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(paint.hdc, dc);
+    EXPECT_EQ(paint.rcPaint.left, 10);
+    EXPECT_EQ(paint.rcPaint.top, 20);
+    EXPECT_EQ(paint.rcPaint.right, 60);
+    EXPECT_EQ(paint.rcPaint.bottom, 70);
+    EXPECT_FALSE(paint.fErase);  // DefWindowProc erased with the class brush
+    EXPECT_EQ(testw::CountOf(window_, WM_ERASEBKGND), 1u);
+    EXPECT_FALSE(GetUpdateRect(window_, &update, FALSE));  // validated
+    EndPaint(window_, &paint);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+struct EraseCase {
+    const char* Label;
+    BOOL EraseRequested;
+    bool HandlerErases;
+    size_t EraseMessages;
+    BOOL FErase;
+};
+
+class Erasing : public Painting, public testing::WithParamInterface<EraseCase> {};
+
+TEST_P(Erasing, FollowsTheRequestAndTheHandlersAnswer) {
+    const EraseCase& c = GetParam();
+    testw::SetHandler([&](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
+        if (message != WM_ERASEBKGND) return false;
+        result = c.HandlerErases ? 1 : 0;
+        return true;
+    });
+    InvalidateRect(window_, nullptr, c.EraseRequested);
+    PAINTSTRUCT paint;
+    BeginPaint(window_, &paint);
+    EndPaint(window_, &paint);
+    EXPECT_EQ(testw::CountOf(window_, WM_ERASEBKGND), c.EraseMessages);
+    EXPECT_EQ(paint.fErase, c.FErase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, Erasing,
+                         testing::Values(EraseCase{"NotRequested", FALSE, true, 0, FALSE},
+                                         EraseCase{"RequestedAndErased", TRUE, true, 1, FALSE},
+                                         EraseCase{"RequestedNotErased", TRUE, false, 1, TRUE}),
+                         [](const testing::TestParamInfo<EraseCase>& info) {
+                             return std::string(info.param.Label);
+                         });
+
+TEST_F(Painting, EraseFillsOnlyTheUpdateRegionWithTheClassBrush) {
+    // A window class whose background is white, painted black first.
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "WhiteBackground";
+    RegisterClassEx(&wc);
+    HWND white = CreateWindowEx(0, "WhiteBackground", "", WS_OVERLAPPEDWINDOW, 300, 20, kWidth,
+                                kHeight, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(white, SW_SHOW);
+    testw::DispatchPending();
+    HDC dc = GetDC(white);
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(white, dc);
+    const RECT rect{30, 40, 80, 90};
+    InvalidateRect(white, &rect, TRUE);
+    UpdateWindow(white);
+    SyncLayer();
+    testx::Observer observer;
+    const auto pixels = observer.Pixels(XWindowOf(white), 0, 0, kWidth, kHeight);
+    for (int y = 0; y < kHeight; y += 5)
+        for (int x = 0; x < kWidth; x += 5) {
+            const bool inside = x >= 30 && x < 80 && y >= 40 && y < 90;
+            ASSERT_EQ(pixels[y * kWidth + x], inside ? 0xFFFFFFu : kBlack) << x << "," << y;
+        }
+    DestroyWindow(white);
+    UnregisterClass("WhiteBackground", nullptr);
+}
+
+struct BlitCase {
+    const char* Label;
+    bool TopDown;
+    bool Shm;
+    TransferPath Path;
+};
+
+class Blitting : public Painting, public testing::WithParamInterface<BlitCase> {};
+
+// A paint of a region made of two rectangles copies a bitmap larger than the
+// client area: only the region changes on screen, pixel for pixel.
+TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
+    const BlitCase& c = GetParam();
+    win32::x11::Connection::IfOpen()->shmUsable = c.Shm;
+    PatternBitmap bitmap(400, 300, c.TopDown);
+    testw::SetHandler([&](HWND window, UINT message, WPARAM, LPARAM, LRESULT& result) {
+        if (message != WM_PAINT) return false;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        BitBlt(dc, 0, 0, 400, 300, bitmap.Dc, 0, 0, SRCCOPY);
+        EndPaint(window, &paint);
+        result = 0;
+        return true;
+    });
+    const RECT first{5, 5, 50, 40}, second{120, 90, 190, 140};
+    InvalidateRect(window_, &first, FALSE);
+    InvalidateRect(window_, &second, FALSE);
+    testw::DispatchPending();
+    EXPECT_EQ(win32::x11::LastTransferPath(), c.Path);
+    const auto pixels = Screen();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            POINT p{x, y};
+            const bool inside = PtInRectForTest(first, p) || PtInRectForTest(second, p);
+            ASSERT_EQ(pixels[y * kWidth + x], inside ? Pattern(x, y) : kBlack) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Blitting,
+    testing::Values(BlitCase{"SharedMemory", true, true, TransferPath::SharedMemory},
+                    BlitCase{"BottomUpStaged", false, true, TransferPath::SharedStaging},
+                    BlitCase{"PlainImage", true, false, TransferPath::PlainImage},
+                    BlitCase{"BottomUpPlainImage", false, false, TransferPath::PlainImage}),
+    [](const testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(Painting, BlitWithOffsetsLandsWhereAsked) {
+    PatternBitmap bitmap(400, 300, true);
+    HDC dc = GetDC(window_);
+    EXPECT_TRUE(BitBlt(dc, 20, 30, 50, 40, bitmap.Dc, 100, 110, SRCCOPY));
+    ReleaseDC(window_, dc);
+    const auto pixels = Screen();
+    for (int y = 0; y < kHeight; y += 3)
+        for (int x = 0; x < kWidth; x += 3) {
+            const bool inside = x >= 20 && x < 70 && y >= 30 && y < 70;
+            ASSERT_EQ(pixels[y * kWidth + x], inside ? Pattern(x + 80, y + 80) : kBlack)
+                << x << "," << y;
+        }
+}
+
+// The server reads a shared bitmap after BitBlt returns; a bitmap made next in
+// the same memory must not change what reaches the screen.
+TEST_F(Painting, ReusedSharedMemoryIsNotWrittenBeforeTheServerReadIt) {
+    void* firstBits = nullptr;
+    for (int round = 0; round < 20; ++round) {
+        {
+            PatternBitmap picture(kWidth * 4, kHeight * 4, true);
+            firstBits = picture.Bits;
+            HDC dc = GetDC(window_);
+            BitBlt(dc, 0, 0, kWidth, kHeight, picture.Dc, 0, 0, SRCCOPY);
+            ReleaseDC(window_, dc);
+            ASSERT_EQ(win32::x11::LastTransferPath(), TransferPath::SharedMemory);
+        }
+        PatternBitmap overwrite(kWidth * 4, kHeight * 4, true, [](int, int) { return 0x123456u; });
+        ASSERT_EQ(overwrite.Bits, firstBits) << "the pool should hand the same memory out again";
+        const auto pixels = Screen();
+        ASSERT_EQ(pixels[10 * kWidth + 10], Pattern(10, 10));
+        ASSERT_EQ(pixels[(kHeight - 1) * kWidth + kWidth - 1], Pattern(kWidth - 1, kHeight - 1));
+    }
+}
+
+TEST_F(Painting, FillRectOnAPaintDcStaysInsideTheRegion) {
+    const RECT rect{50, 50, 100, 100};
+    InvalidateRect(window_, &rect, FALSE);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    RECT everything{-100, -100, 1000, 1000};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    EXPECT_TRUE(FillRect(dc, &everything, red));
+    EndPaint(window_, &paint);
+    DeleteObject(red);
+    const auto pixels = Screen();
+    for (int y = 0; y < kHeight; y += 5)
+        for (int x = 0; x < kWidth; x += 5) {
+            const bool inside = x >= 50 && x < 100 && y >= 50 && y < 100;
+            ASSERT_EQ(pixels[y * kWidth + x], inside ? 0xFF0000u : kBlack) << x << "," << y;
+        }
+}
+
+TEST_F(Painting, ResizingExposesOnlyTheNewArea) {
+    testx::Observer observer;
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(window_, &update, FALSE));
+    XResizeWindow(observer.display(), XWindowOf(window_), kWidth + 40, kHeight);
+    XSync(observer.display(), False);
+    ASSERT_TRUE(testw::DispatchUntil([&] {
+        win32::ProcessPendingEvents();
+        return GetUpdateRect(window_, &update, FALSE);
+    }));
+    EXPECT_EQ(update.left, kWidth);
+    EXPECT_EQ(update.right, kWidth + 40);
+    // Shrinking exposes nothing.
+    testw::DispatchPending();
+    XResizeWindow(observer.display(), XWindowOf(window_), kWidth - 40, kHeight);
+    XSync(observer.display(), False);
+    ASSERT_TRUE(testw::DispatchUntil([&] {
+        RECT client{};
+        GetClientRect(window_, &client);
+        return client.right == kWidth - 40;
+    }));
+    EXPECT_FALSE(GetUpdateRect(window_, &update, FALSE));
+}
+
+TEST_F(Painting, WindowDcOfADestroyedWindowDrawsNothingAndDoesNotCrash) {
+    HDC dc = GetDC(window_);
+    DestroyWindow(window_);
+    RECT rect{0, 0, 10, 10};
+    EXPECT_EQ(FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
+    PatternBitmap bitmap(10, 10, true);
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 10, 10, bitmap.Dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(ReleaseDC(window_, dc), 1);
+}
+
+}  // namespace

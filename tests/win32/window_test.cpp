@@ -1,0 +1,201 @@
+// Top-level windows on a bare X server (no window manager): geometry, the
+// properties other clients read, and surviving what other clients do to us.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include "test_window.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+#include "x_server.h"
+
+namespace {
+
+::Window XWindowOf(HWND window) {
+    return win32::FindWindowQuietly(window)->XWindow;
+}
+
+void SyncLayer() {
+    XSync(win32::x11::Connection::IfOpen()->display, False);
+}
+
+class Windows : public testing::Test {
+protected:
+    void TearDown() override { testw::Reset(); }
+};
+
+TEST_F(Windows, WithoutAManagerTheWindowIsTheOuterRectangle) {
+    HWND window = testw::CreateShown(192, 107, 615, 582);
+    ASSERT_NE(window, nullptr);
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    EXPECT_EQ(outer.left, 192);
+    EXPECT_EQ(outer.top, 107);
+    EXPECT_EQ(outer.right, 192 + 615);
+    EXPECT_EQ(outer.bottom, 107 + 582);
+    EXPECT_EQ(client.right, 615);
+    EXPECT_EQ(client.bottom, 582);
+    SyncLayer();
+    testx::Observer observer;
+    const auto seen = observer.RootGeometry(XWindowOf(window));
+    EXPECT_EQ(seen.x, 192);
+    EXPECT_EQ(seen.y, 107);
+    EXPECT_EQ(seen.width, 615);
+    EXPECT_EQ(seen.height, 582);
+}
+
+TEST_F(Windows, SetWindowPosMovesAndSizesTheOuterRectangle) {
+    HWND window = testw::CreateShown(10, 10, 100, 100);
+    testw::Log().clear();
+    EXPECT_TRUE(SetWindowPos(window, nullptr, 50, 60, 400, 300, SWP_NOZORDER));
+    RECT outer{};
+    GetWindowRect(window, &outer);  // true at once, as on Win32
+    EXPECT_EQ(outer.left, 50);
+    EXPECT_EQ(outer.bottom, 360);
+    EXPECT_EQ(testw::MessagesOf(window, {WM_MOVE, WM_SIZE}), (std::vector<UINT>{WM_MOVE, WM_SIZE}));
+    EXPECT_TRUE(MoveWindow(window, 70, 80, 200, 100, TRUE));
+    EXPECT_TRUE(SetWindowPos(window, nullptr, 0, 0, 250, 120, SWP_NOMOVE | SWP_NOZORDER));
+    SyncLayer();
+    testw::DispatchPending();  // the server's own ConfigureNotify events
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 70);
+    EXPECT_EQ(outer.top, 80);
+    EXPECT_EQ(outer.right, 320);
+    EXPECT_EQ(outer.bottom, 200);
+    testx::Observer observer;
+    const auto seen = observer.RootGeometry(XWindowOf(window));
+    EXPECT_EQ(seen.x, 70);
+    EXPECT_EQ(seen.width, 250);
+    EXPECT_EQ(seen.height, 120);
+}
+
+TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
+    // "é€" in the ANSI code page (Windows-1252).
+    HWND window = testw::Create(0, 0, 100, 100, WS_OVERLAPPEDWINDOW, "Form1 \xE9\x80");
+    ASSERT_NE(window, nullptr);
+    SyncLayer();
+    testx::Observer observer;
+    const ::Window xw = XWindowOf(window);
+    EXPECT_EQ(observer.StringProperty(xw, "_NET_WM_NAME", "UTF8_STRING"),
+              "Form1 \xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(observer.StringProperty(xw, "WM_NAME", "STRING"), "Form1 \xE9?");
+    EXPECT_EQ(observer.StringProperty(xw, "WM_CLASS", "STRING"),
+              std::string(program_invocation_short_name) + '\0' + testw::ClassName() + '\0');
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(observer.StringProperty(xw, "WM_CLIENT_MACHINE", "STRING"), host);
+    EXPECT_EQ(observer.CardinalProperty(xw, "_NET_WM_PID", XA_CARDINAL),
+              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+    const auto protocols = observer.CardinalProperty(xw, "WM_PROTOCOLS", XA_ATOM);
+    EXPECT_NE(std::find(protocols.begin(), protocols.end(), observer.Intern("WM_DELETE_WINDOW")),
+              protocols.end());
+    EXPECT_NE(std::find(protocols.begin(), protocols.end(), observer.Intern("_NET_WM_PING")),
+              protocols.end());
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(observer.display(), xw, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & USPosition);
+    EXPECT_TRUE(hints.flags & PWinGravity);
+    EXPECT_EQ(hints.win_gravity, NorthWestGravity);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(observer.display(), xw, &attributes);
+    EXPECT_EQ(attributes.bit_gravity, NorthWestGravity);
+
+    SetWindowText(window, "Renamed");
+    SyncLayer();
+    EXPECT_EQ(observer.StringProperty(xw, "_NET_WM_NAME", "UTF8_STRING"), "Renamed");
+    char text[4] = "";
+    EXPECT_EQ(GetWindowText(window, text, sizeof text), 3);  // cut to the buffer
+    EXPECT_STREQ(text, "Ren");
+    EXPECT_EQ(GetWindowTextLength(window), 7);
+}
+
+// Other clients can destroy our windows or scribble on them; the requests of
+// ours that then fail are reported on stderr and the program goes on.
+TEST_F(Windows, ProtocolErrorsAreReportedAndSurvived) {
+    HWND window = testw::CreateShown(0, 0, 100, 100);
+    testw::DispatchPending();
+    testx::Observer observer;
+    XDestroyWindow(observer.display(), XWindowOf(window));
+    XSync(observer.display(), False);
+    testing::internal::CaptureStderr();
+    SetWindowText(window, "gone");
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    SyncLayer();
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("X error: BadWindow"), std::string::npos) << output;
+    // Business as usual afterwards.
+    HWND next = testw::CreateShown(0, 0, 100, 100);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(next, WM_PAINT) > 0; }));
+}
+
+TEST_F(Windows, BogusMessagesAndPropertiesFromOtherClientsAreIgnored) {
+    HWND window = testw::CreateShown(40, 50, 120, 90);
+    testw::DispatchPending();
+    testx::Observer observer;
+    const ::Window xw = XWindowOf(window);
+    // Client messages of every odd shape.
+    for (int format : {8, 16, 32}) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xw;
+        event.xclient.message_type = observer.Intern("WM_PROTOCOLS");
+        event.xclient.format = format;
+        event.xclient.data.l[0] = static_cast<long>(observer.Intern("NOT_A_PROTOCOL"));
+        XSendEvent(observer.display(), xw, False, NoEventMask, &event);
+        event.xclient.message_type = observer.Intern("_NET_RANDOM_REQUEST");
+        event.xclient.data.l[0] = -1;
+        XSendEvent(observer.display(), xw, False, NoEventMask, &event);
+    }
+    // Frame extents of the wrong type, the wrong size, and the wrong format.
+    const Atom extents = observer.Intern("_NET_FRAME_EXTENTS");
+    const unsigned long two[] = {5, 5};
+    XChangeProperty(observer.display(), xw, extents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(two), 2);
+    XChangeProperty(observer.display(), xw, extents, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("abcd"), 4);
+    XChangeProperty(observer.display(), xw, extents, XA_CARDINAL, 16, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("abcdabcd"), 4);
+    XDeleteProperty(observer.display(), xw, extents);
+    XSync(observer.display(), False);
+    testing::internal::CaptureStderr();
+    testw::DispatchUntil([] { return false; }, 200);
+    SyncLayer();
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(testw::CountOf(window, WM_CLOSE), 0u);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.right, 160);
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(Windows, WindowDataAndProcedureCanBeReplaced) {
+    HWND window = testw::Create(0, 0, 50, 50);
+    SetLastError(0);
+    EXPECT_EQ(SetWindowLongPtr(window, GWLP_USERDATA, 1234), 0);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(GetWindowLongPtr(window, GWLP_USERDATA), 1234);
+    static int subclassed = 0;
+    WNDPROC subclass = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER) ++subclassed;
+        return DefWindowProc(w, m, wp, lp);
+    };
+    const LONG_PTR previous =
+        SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass));
+    EXPECT_NE(previous, 0);
+    SendMessage(window, WM_USER, 0, 0);
+    EXPECT_EQ(subclassed, 1);
+    EXPECT_EQ(GetWindowLongPtr(window, 12345), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    SetWindowLongPtr(window, GWLP_WNDPROC, previous);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Top-level windows under openbox, an EWMH window manager that reparents
+// them into decorated frames.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <X11/Xatom.h>
+
+#include "box_closer.h"
+#include "test_window.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+#include "x_server.h"
+
+namespace {
+
+::Window XWindowOf(HWND window) {
+    return win32::FindWindowQuietly(window)->XWindow;
+}
+
+class Managed : public testing::Test {
+protected:
+    void TearDown() override { testw::Reset(); }
+
+    // Dispatches until the frame the observer sees matches GetWindowRect.
+    bool SettlesTo(HWND window, int x, int y, int width, int height) {
+        testx::Observer observer;
+        return testw::DispatchUntil([&] {
+            const auto frame = observer.RootGeometry(observer.TopLevel(XWindowOf(window)));
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            return frame.x == x && frame.y == y && frame.width == width && frame.height == height &&
+                   outer.left == x && outer.top == y && outer.right == x + width &&
+                   outer.bottom == y + height;
+        });
+    }
+};
+
+TEST_F(Managed, TheFramesCornerAndOuterSizeAreThoseAskedFor) {
+    HWND window = testw::CreateShown(192, 107, 615, 582);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SettlesTo(window, 192, 107, 615, 582));
+    testx::Observer observer;
+    const ::Window frame = observer.TopLevel(XWindowOf(window));
+    EXPECT_NE(frame, XWindowOf(window)) << "openbox should have reparented the window";
+    // The client area is what the frame leaves, and it is the X window.
+    const auto extents =
+        observer.CardinalProperty(XWindowOf(window), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    ASSERT_EQ(extents.size(), 4u);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, static_cast<LONG>(615 - extents[0] - extents[1]));
+    EXPECT_EQ(client.bottom, static_cast<LONG>(582 - extents[2] - extents[3]));
+    const auto inner = observer.RootGeometry(XWindowOf(window));
+    EXPECT_EQ(inner.width, client.right);
+    EXPECT_EQ(inner.height, client.bottom);
+    EXPECT_GT(extents[2], 0u) << "a decorated frame has a title bar";
+}
+
+TEST_F(Managed, GetWindowRectFollowsMovesAndResizesByOthers) {
+    HWND window = testw::CreateShown(100, 100, 300, 200);
+    ASSERT_TRUE(SettlesTo(window, 100, 100, 300, 200));
+    testx::Observer observer;
+    // Ask the manager, as a pager or the user would, to move and resize.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = XWindowOf(window);
+    request.xclient.message_type = observer.Intern("_NET_MOVERESIZE_WINDOW");
+    request.xclient.format = 32;
+    request.xclient.data.l[0] =
+        NorthWestGravity | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11) | (2 << 12);
+    request.xclient.data.l[1] = 250;
+    request.xclient.data.l[2] = 180;
+    request.xclient.data.l[3] = 400;  // client size
+    request.xclient.data.l[4] = 300;
+    XSendEvent(observer.display(), observer.root(), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &request);
+    XFlush(observer.display());
+    ASSERT_TRUE(testw::DispatchUntil([&] {
+        RECT client{};
+        GetClientRect(window, &client);
+        return client.right == 400 && client.bottom == 300;
+    }));
+    const auto frame = observer.RootGeometry(observer.TopLevel(XWindowOf(window)));
+    ASSERT_TRUE(SettlesTo(window, frame.x, frame.y, frame.width, frame.height));
+    EXPECT_EQ(frame.x, 250);
+    EXPECT_EQ(frame.y, 180);
+}
+
+TEST_F(Managed, SetWindowPosPlacesTheFrame) {
+    HWND window = testw::CreateShown(50, 50, 300, 200);
+    ASSERT_TRUE(SettlesTo(window, 50, 50, 300, 200));
+    SetWindowPos(window, nullptr, 400, 300, 500, 350, SWP_NOZORDER);
+    EXPECT_TRUE(SettlesTo(window, 400, 300, 500, 350));
+}
+
+TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
+    HWND window = testw::CreateShown(50, 50, 300, 200);
+    testw::DispatchPending();
+    testx::Observer observer;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = XWindowOf(window);
+    request.xclient.message_type = observer.Intern("_NET_CLOSE_WINDOW");
+    request.xclient.format = 32;
+    request.xclient.data.l[1] = 2;  // from a pager
+    XSendEvent(observer.display(), observer.root(), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &request);
+    XFlush(observer.display());
+    ASSERT_TRUE(testw::DispatchUntil([&] { return !IsWindow(window); }));
+    EXPECT_EQ(testw::CountOf(window, WM_CLOSE), 1u);
+}
+
+TEST_F(Managed, MessageBoxTakesTheKeyboard) {
+    HWND owner = testw::CreateShown(50, 50, 300, 200);
+    testw::DispatchPending();
+    testx::BoxCloser closer("Managed box", [](testx::Observer&, ::Window) {
+        testx::RunCommand({"xdotool", "key", "Return"}, 10);
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(owner, "text", "Managed box", MB_OK), IDOK);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closer.Found());
+    EXPECT_FALSE(closer.NeededFallback());
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The message queue: GetMessage, PeekMessage, PostMessage and friends.
+//
+// Win32's order of retrieval: posted messages (FIFO), then WM_QUIT once
+// PostQuitMessage was called, then input, and only when none of those is
+// waiting a WM_PAINT for the first window whose update region is not empty.
+// WM_PAINT is never queued: it is made while the region is not empty, so a
+// window that never validates gets it again and again, as on Win32. Messages
+// sent to a window (WM_SIZE from the server, say) run at once, inside the call
+// that reads the event.
+#include "message_queue.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+#include "window_objects.h"
+#include "x11_connection.h"
+
+using namespace win32;
+
+namespace {
+
+// PostMessage and PostQuitMessage may come from another thread; the wake
+// pipe ends a wait in the queue's own thread.
+struct Queue {
+    std::mutex Lock;
+    std::deque<MSG> Posted;
+    std::deque<MSG> Input;
+    bool QuitPosted = false;
+    int QuitCode = 0;
+    int Wake[2] = {-1, -1};
+};
+
+Queue& TheQueue() {
+    static Queue* queue = [] {
+        auto* made = new Queue;
+        if (pipe2(made->Wake, O_NONBLOCK | O_CLOEXEC) != 0) made->Wake[0] = made->Wake[1] = -1;
+        return made;
+    }();
+    return *queue;
+}
+
+void WakeQueue(Queue& queue) {
+    if (queue.Wake[1] < 0) return;
+    const char byte = 0;
+    // A full pipe already wakes the reader.
+    [[maybe_unused]] ssize_t written = write(queue.Wake[1], &byte, 1);
+}
+
+void DrainWake(Queue& queue) {
+    char bytes[64];
+    while (queue.Wake[0] >= 0 && read(queue.Wake[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    return msg;
+}
+
+const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+
+bool MatchesWindow(HWND filter, HWND hwnd) {
+    if (filter == nullptr) return true;
+    if (filter == kThreadMessagesOnly) return hwnd == nullptr;
+    return hwnd == filter;
+}
+
+bool MatchesRange(UINT min, UINT max, UINT message) {
+    return (min == 0 && max == 0) || (message >= min && message <= max);
+}
+
+bool TakeFrom(std::deque<MSG>& list, LPMSG msg, HWND hwnd, UINT min, UINT max, bool remove) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (MatchesWindow(hwnd, it->hwnd) && MatchesRange(min, max, it->message)) {
+            *msg = *it;
+            if (remove) list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TakeMessage(LPMSG msg, HWND hwnd, UINT min, UINT max, bool remove) {
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard<std::mutex> lock(queue.Lock);
+        if (TakeFrom(queue.Posted, msg, hwnd, min, max, remove)) return true;
+        // WM_QUIT comes whatever the filter, as on Win32.
+        if (queue.QuitPosted) {
+            *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.QuitCode), 0);
+            if (remove) queue.QuitPosted = false;
+            return true;
+        }
+        if (TakeFrom(queue.Input, msg, hwnd, min, max, remove)) return true;
+    }
+    if (!MatchesRange(min, max, WM_PAINT) || hwnd == kThreadMessagesOnly) return false;
+    for (const WindowPtr& window : AllWindows()) {
+        if (window->HasUpdate() && MatchesWindow(hwnd, window->Handle)) {
+            *msg = MakeMessage(window->Handle, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AnythingQueued() {
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard<std::mutex> lock(queue.Lock);
+        if (!queue.Posted.empty() || !queue.Input.empty() || queue.QuitPosted) return true;
+    }
+    return AnyWindowHasUpdate();
+}
+
+bool ValidFilter(HWND hwnd) {
+    return hwnd == nullptr || hwnd == kThreadMessagesOnly || FindWindow(hwnd) != nullptr;
+}
+
+}  // namespace
+
+namespace win32 {
+
+void QueueInput(const MSG& message) {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::mutex> lock(queue.Lock);
+    // Pointer motion coalesces, as Win32 keeps one pending WM_MOUSEMOVE.
+    if (message.message == WM_MOUSEMOVE && !queue.Input.empty() &&
+        queue.Input.back().message == WM_MOUSEMOVE && queue.Input.back().hwnd == message.hwnd) {
+        queue.Input.back() = message;
+        return;
+    }
+    queue.Input.push_back(message);
+}
+
+void WaitForActivity(int timeoutMs) {
+    Queue& queue = TheQueue();
+    x11::Connection* connection = x11::Connection::IfOpen();
+    if (connection != nullptr) {
+        XFlush(connection->display);
+        if (XEventsQueued(connection->display, QueuedAfterReading) > 0) return;
+    }
+    if (AnythingQueued()) return;
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (queue.Wake[0] >= 0) fds[count++] = pollfd{queue.Wake[0], POLLIN, 0};
+    if (connection != nullptr)
+        fds[count++] = pollfd{ConnectionNumber(connection->display), POLLIN, 0};
+    if (count == 0) return;
+    poll(fds, count, timeoutMs);
+    DrainWake(queue);
+}
+
+bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        ProcessPendingEvents();
+        if (done()) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return false;
+        x11::Connection* connection = x11::Connection::IfOpen();
+        if (connection == nullptr) return false;
+        XFlush(connection->display);
+        if (XEventsQueued(connection->display, QueuedAfterReading) > 0) continue;
+        pollfd fd{ConnectionNumber(connection->display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+}  // namespace win32
+
+extern "C" {
+
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    if (lpMsg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (!ValidFilter(hWnd)) return -1;
+    for (;;) {
+        ProcessPendingEvents();
+        if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+        WaitForActivity(-1);
+    }
+}
+
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg) {
+    if (lpMsg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ValidFilter(hWnd)) return FALSE;
+    ProcessPendingEvents();
+    return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
+               ? TRUE
+               : FALSE;
+}
+
+// Win32 waits for input that arrived since the queue was last read; here it
+// returns as soon as anything is there to read, which is the same for the
+// usual loop that calls it only after PeekMessage found nothing.
+BOOL WINAPI WaitMessage(void) {
+    ProcessPendingEvents();
+    if (!AnythingQueued()) WaitForActivity(-1);
+    return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
+    if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
+    WindowPtr window = FindWindow(lpMsg->hwnd);
+    if (window == nullptr) return 0;
+    return Send(window, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (hWnd != nullptr && FindWindow(hWnd) == nullptr) return FALSE;
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard<std::mutex> lock(queue.Lock);
+        queue.Posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
+    }
+    WakeQueue(queue);
+    return TRUE;
+}
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return 0;
+    return Send(window, Msg, wParam, lParam);
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard<std::mutex> lock(queue.Lock);
+        queue.QuitPosted = true;
+        queue.QuitCode = nExitCode;
+    }
+    WakeQueue(queue);
+}
+
+}  // extern "C"

@@ -1,0 +1,262 @@
+// Painting: update regions, BeginPaint/EndPaint, window device contexts.
+//
+// The layer keeps each window's update region itself, as Win32 does: Expose
+// events and InvalidateRect add to it, BeginPaint and ValidateRect take from
+// it, and the message queue synthesises WM_PAINT while it is not empty. A
+// window DC draws straight into the X window through a GC clipped to the
+// client area and, for BeginPaint's DC, to the region being painted.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "gdi_objects.h"
+#include "message_queue.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+#include "x11_image_transfer.h"
+
+using namespace win32;
+
+namespace {
+
+Region CopyRegion(Region source) {
+    Region copy = XCreateRegion();
+    XUnionRegion(source, copy, copy);
+    return copy;
+}
+
+Region RegionOf(const RECT& rect) {
+    Region region = XCreateRegion();
+    if (!IsRectEmpty(&rect)) {
+        XRectangle box{static_cast<short>(rect.left), static_cast<short>(rect.top),
+                       static_cast<unsigned short>(rect.right - rect.left),
+                       static_cast<unsigned short>(rect.bottom - rect.top)};
+        XUnionRectWithRegion(&box, region, region);
+    }
+    return region;
+}
+
+RECT BoundingBox(Region region) {
+    if (XEmptyRegion(region)) return RECT{0, 0, 0, 0};
+    XRectangle box;
+    XClipBox(region, &box);
+    return RECT{box.x, box.y, box.x + box.width, box.y + box.height};
+}
+
+// Client rectangles are at most 32767 wide, as X windows are; so are regions.
+RECT ClampToShort(const RECT& rect) {
+    auto clamp = [](LONG v) { return std::clamp<LONG>(v, -32768, 32767); };
+    return RECT{clamp(rect.left), clamp(rect.top), clamp(rect.right), clamp(rect.bottom)};
+}
+
+}  // namespace
+
+namespace win32 {
+
+// A DC that draws into a window's client area, limited to Clip (client
+// coordinates). BeginPaint's DC clips to the paint region, GetDC's to the
+// client area as it was when the DC was made.
+struct WindowDc : DeviceContext {
+    WindowDc(const WindowPtr& window, Region clip, bool forPaint)
+        : DeviceContext(OBJ_DC), Hwnd(window->Handle), ForPaint(forPaint), Clip(clip) {
+        Region client = RegionOf(window->ClientRect());
+        XIntersectRegion(Clip, client, Clip);
+        XDestroyRegion(client);
+        x11::Connection* connection = x11::Connection::IfOpen();
+        Gc = XCreateGC(connection->display, window->XWindow, 0, nullptr);
+        XSetGraphicsExposures(connection->display, Gc, False);
+        XSetRegion(connection->display, Gc, Clip);
+    }
+    ~WindowDc() override {
+        if (x11::Connection* connection = x11::Connection::IfOpen())
+            XFreeGC(connection->display, Gc);
+        XDestroyRegion(Clip);
+    }
+
+    // The window, if it still exists and can be drawn into.
+    WindowPtr Target() const {
+        WindowPtr window = FindWindowQuietly(Hwnd);
+        return window != nullptr && window->XWindow != 0 ? window : nullptr;
+    }
+
+    int Fill(const RECT& rect, COLORREF color) override {
+        WindowPtr window = Target();
+        if (window == nullptr) return 0;
+        RECT area;
+        const RECT box = BoundingBox(Clip);
+        if (!IntersectRect(&area, &rect, &box)) return 1;
+        x11::Connection& connection = *x11::Connection::IfOpen();
+        XSetForeground(connection.display, Gc, connection.PixelFor(color));
+        XFillRectangle(connection.display, window->XWindow, Gc, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top);
+        return 1;
+    }
+
+    BOOL CopyFrom(int x, int y, int cx, int cy, const Bitmap& source, int sx, int sy) override {
+        WindowPtr window = Target();
+        if (window == nullptr) return FALSE;
+        const RECT box = BoundingBox(Clip);
+        // Only the clip's bounding box goes to the server; the GC's region
+        // trims the rest exactly.
+        if (!ClipBlit(x, y, cx, cy, sx, sy, source.Width, source.Height, window->ClientSize.cx,
+                      window->ClientSize.cy, &box))
+            return TRUE;
+        x11::PutBitmap(*x11::Connection::IfOpen(), window->XWindow, Gc, source, sx, sy, x, y, cx,
+                       cy);
+        return TRUE;
+    }
+
+    const HWND Hwnd;
+    const bool ForPaint;
+    Region Clip;
+    GC Gc = nullptr;
+};
+
+// GetDC(NULL): Win32's screen DC. Programs use it as a reference for
+// compatible DCs and bitmaps; drawing on the whole screen is not offered, so
+// it draws nothing.
+struct ScreenDc : DeviceContext {
+    ScreenDc() : DeviceContext(OBJ_DC) {}
+    int Fill(const RECT&, COLORREF) override { return 1; }
+    BOOL CopyFrom(int, int, int, int, const Bitmap&, int, int) override { return TRUE; }
+};
+
+// Sends WM_ERASEBKGND through a DC clipped to `region` (taken over) and
+// reports whether the window procedure erased.
+bool SendErase(const WindowPtr& window, Region region) {
+    auto* dc = new WindowDc(window, region, false);
+    RegisterObject(dc);
+    const bool erased = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+    UnregisterObject(dc);
+    delete dc;
+    return erased;
+}
+
+}  // namespace win32
+
+extern "C" {
+
+HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return nullptr;
+    if (lpPaint == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    *lpPaint = PAINTSTRUCT{};
+    // Take the region and validate it before erasing: what the erase handler
+    // invalidates again is painted by a later WM_PAINT.
+    Region region = window->Update;
+    window->Update = XCreateRegion();
+    const bool erase = window->EraseNeeded && !XEmptyRegion(region);
+    window->EraseNeeded = false;
+
+    auto* dc = new WindowDc(window, region, true);
+    RegisterObject(dc);
+    lpPaint->hdc = ToHandle<HDC>(dc);
+    lpPaint->rcPaint = BoundingBox(dc->Clip);
+    if (erase) {
+        const bool erased = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+        lpPaint->fErase = erased ? FALSE : TRUE;
+    }
+    return lpPaint->hdc;
+}
+
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+    if (lpPaint == nullptr) return TRUE;
+    auto* dc = Lookup<WindowDc>(lpPaint->hdc);
+    if (dc != nullptr && dc->ForPaint && dc->Hwnd == hWnd) {
+        UnregisterObject(dc);
+        delete dc;
+    }
+    // Start the picture on its way now rather than when the queue next waits.
+    if (x11::Connection* connection = x11::Connection::IfOpen()) XFlush(connection->display);
+    return TRUE;
+}
+
+HDC WINAPI GetDC(HWND hWnd) {
+    if (hWnd == nullptr) {
+        auto* dc = new ScreenDc;
+        RegisterObject(dc);
+        return ToHandle<HDC>(dc);
+    }
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return nullptr;
+    auto* dc = new WindowDc(window, RegionOf(window->ClientRect()), false);
+    RegisterObject(dc);
+    return ToHandle<HDC>(dc);
+}
+
+int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
+    if (auto* dc = Lookup<WindowDc>(hDC); dc != nullptr && !dc->ForPaint && dc->Hwnd == hWnd) {
+        UnregisterObject(dc);
+        delete dc;
+        return 1;
+    }
+    if (auto* dc = Lookup<ScreenDc>(hDC); dc != nullptr && hWnd == nullptr) {
+        UnregisterObject(dc);
+        delete dc;
+        return 1;
+    }
+    return 0;
+}
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    if (hWnd == nullptr) {
+        for (const WindowPtr& window : AllWindows())
+            if (window->Style & WS_VISIBLE) AddToUpdate(*window, nullptr, bErase != FALSE);
+        return TRUE;
+    }
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return FALSE;
+    // A hidden window has nothing on screen to repaint.
+    if (!(window->Style & WS_VISIBLE)) return TRUE;
+    if (lpRect != nullptr) {
+        const RECT rect = ClampToShort(*lpRect);
+        AddToUpdate(*window, &rect, bErase != FALSE);
+    } else {
+        AddToUpdate(*window, nullptr, bErase != FALSE);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
+    // Win32 documents ValidateRect(NULL, ...) as redrawing every window.
+    if (hWnd == nullptr) return InvalidateRect(nullptr, nullptr, TRUE);
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return FALSE;
+    if (lpRect == nullptr) {
+        XDestroyRegion(window->Update);
+        window->Update = XCreateRegion();
+    } else {
+        Region validated = RegionOf(ClampToShort(*lpRect));
+        XSubtractRegion(window->Update, validated, window->Update);
+        XDestroyRegion(validated);
+    }
+    if (!window->HasUpdate()) window->EraseNeeded = false;
+    return TRUE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return FALSE;
+    const RECT box = BoundingBox(window->Update);
+    if (lpRect != nullptr) *lpRect = box;
+    const bool pending = !IsRectEmpty(&box);
+    if (pending && bErase && window->EraseNeeded) {
+        if (SendErase(window, CopyRegion(window->Update))) window->EraseNeeded = false;
+    }
+    return pending ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd) {
+    if (FindWindow(hWnd) == nullptr) return FALSE;
+    // Take in what the server has exposed meanwhile: Win32's region is always current.
+    ProcessPendingEvents();
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return FALSE;
+    if (window->HasUpdate()) Send(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,178 @@
+#include "pixel_memory.h"
+
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "win32_testing.h"
+
+namespace win32 {
+namespace {
+
+// Below this a bitmap is cheap to make fresh, and keeps Win32's zeroed memory.
+constexpr size_t kPooledMinimum = 256 * 1024;
+// The pool holds a couple of buffers, not a history of every window size.
+constexpr size_t kPoolBlocks = 2;
+constexpr size_t kPoolBytes = 128u * 1024 * 1024;
+constexpr size_t kPageSize = 4096;
+
+PixelBlockLender* g_lender = nullptr;
+std::vector<PixelBlock*> g_pool;  // free blocks, most recently released last
+
+bool g_limitsRead = false;
+size_t g_limitBytes = 0;
+int g_failNext = 0;
+
+void ReadLimitsOnce() {
+    if (g_limitsRead) return;
+    g_limitsRead = true;
+    if (const char* limit = std::getenv("RADARCHART_WIN32_PIXEL_LIMIT"))
+        g_limitBytes = std::strtoull(limit, nullptr, 10);
+}
+
+bool InjectedFailure(size_t bytes) {
+    ReadLimitsOnce();
+    if (g_failNext > 0) {
+        --g_failNext;
+        return true;
+    }
+    return g_limitBytes != 0 && bytes > g_limitBytes;
+}
+
+bool SharedMemoryWanted() {
+    const char* noShm = std::getenv("RADARCHART_WIN32_NO_SHM");
+    return noShm == nullptr || noShm[0] == '\0' || std::strcmp(noShm, "0") == 0;
+}
+
+// Large blocks: a System V segment, removed at once so it goes away with the
+// last process that maps it, even if this one dies; else anonymous memory.
+PixelBlock* MapLargeBlock(size_t bytes) {
+    const size_t capacity = (bytes + kPageSize - 1) / kPageSize * kPageSize;
+    auto* block = new PixelBlock;
+    block->Capacity = capacity;
+    block->Pooled = true;
+    if (SharedMemoryWanted()) {
+        const int id = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
+        if (id >= 0) {
+            void* address = shmat(id, nullptr, 0);
+            shmctl(id, IPC_RMID, nullptr);
+            if (address != reinterpret_cast<void*>(-1)) {
+                block->Data = static_cast<uint8_t*>(address);
+                block->ShmId = id;
+                return block;
+            }
+        }
+    }
+    void* address =
+        mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) {
+        delete block;
+        return nullptr;
+    }
+    block->Data = static_cast<uint8_t*>(address);
+    return block;
+}
+
+void FreeBlock(PixelBlock* block) {
+    if (g_lender != nullptr) g_lender->Forget(*block);
+    if (!block->Pooled)
+        std::free(block->Data);
+    else if (block->ShmId >= 0)
+        shmdt(block->Data);
+    else
+        munmap(block->Data, block->Capacity);
+    delete block;
+}
+
+size_t PoolBytes() {
+    size_t total = 0;
+    for (const PixelBlock* block : g_pool) total += block->Capacity;
+    return total;
+}
+
+}  // namespace
+
+void SetPixelBlockLender(PixelBlockLender* lender) {
+    g_lender = lender;
+}
+
+PixelBlock* AcquirePixels(size_t bytes) {
+    if (InjectedFailure(bytes)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (bytes < kPooledMinimum) {
+        auto* block = new PixelBlock;
+        block->Data = static_cast<uint8_t*>(std::calloc(1, std::max<size_t>(bytes, 1)));
+        block->Capacity = bytes;
+        if (block->Data == nullptr) {
+            delete block;
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        return block;
+    }
+    // Reuse the newest pooled block that fits without wasting half of itself.
+    for (auto it = g_pool.rbegin(); it != g_pool.rend(); ++it) {
+        PixelBlock* block = *it;
+        if (block->Capacity >= bytes && block->Capacity - bytes <= bytes / 2) {
+            g_pool.erase(std::next(it).base());
+            BeforePixelWrite(*block);
+            return block;
+        }
+    }
+    PixelBlock* block = MapLargeBlock(bytes);
+    if (block == nullptr) {
+        // Room may be had by returning what the pool holds.
+        while (!g_pool.empty()) {
+            FreeBlock(g_pool.front());
+            g_pool.erase(g_pool.begin());
+        }
+        block = MapLargeBlock(bytes);
+    }
+    if (block == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return block;
+}
+
+void ReleasePixels(PixelBlock* block) {
+    if (block == nullptr) return;
+    if (!block->Pooled) {
+        FreeBlock(block);
+        return;
+    }
+    g_pool.push_back(block);
+    while (g_pool.size() > kPoolBlocks || PoolBytes() > kPoolBytes) {
+        FreeBlock(g_pool.front());
+        g_pool.erase(g_pool.begin());
+    }
+}
+
+void BeforePixelWrite(PixelBlock& block) {
+    if (block.BusyUntil != 0 && g_lender != nullptr) g_lender->WaitUntilReturned(block);
+    block.BusyUntil = 0;
+}
+
+void WaitForAllPixelReads() {
+    if (g_lender != nullptr) g_lender->WaitForAll();
+}
+
+}  // namespace win32
+
+extern "C" {
+
+void Win32TestSetPixelLimit(size_t bytes) {
+    win32::ReadLimitsOnce();
+    win32::g_limitBytes = bytes;
+}
+
+void Win32TestFailNextPixelAllocations(int count) {
+    win32::g_failNext = count;
+}
+
+}  // extern "C"

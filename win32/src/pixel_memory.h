@@ -1,0 +1,57 @@
+// Pixel memory under bitmaps and DIB sections.
+//
+// A program that paints through an off-screen buffer creates and destroys a
+// bitmap of the same size on every paint. Fresh memory costs a page fault per
+// 4 KiB on first touch, plus the kernel's zeroing; so large blocks go back to a
+// small pool when their bitmap is deleted and are handed to the next bitmap
+// that fits. Large blocks are System V shared memory where the kernel allows
+// it, so the X side can send them to the server with MIT-SHM, without a copy.
+//
+// Zeroing: Win32 gives a new DIB section zeroed memory. Fresh blocks here are
+// zero too (straight from the kernel), and small bitmaps are never pooled; a
+// pooled large block is handed out again as it was left, not zeroed. Clearing
+// it would cost as much as the client fill the program does anyway; the part
+// of the buffer the program does not fill (outside the client rectangle) never
+// reaches the screen. Code that needs a known background must fill it, which
+// code written for Win32 display buffers does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace win32 {
+
+struct PixelBlock {
+    uint8_t* Data = nullptr;
+    size_t Capacity = 0;
+    int ShmId = -1;  // System V segment id, or -1 for private memory
+    bool Pooled = false;
+    // The X side lends the block to the server; until the server has read it
+    // (request serial BusyUntil), the memory must not be written.
+    unsigned long BusyUntil = 0;
+    void* Attachment = nullptr;  // the X side's record of the server's mapping
+};
+
+// What the X side must learn about blocks it may have lent to the server.
+class PixelBlockLender {
+public:
+    virtual ~PixelBlockLender() = default;
+    // Returns once the server no longer reads the block.
+    virtual void WaitUntilReturned(PixelBlock& block) = 0;
+    // Returns once the server reads no block at all.
+    virtual void WaitForAll() = 0;
+    // The block's memory is about to be given back to the system.
+    virtual void Forget(PixelBlock& block) = 0;
+};
+void SetPixelBlockLender(PixelBlockLender* lender);
+
+// A block of at least `bytes`, or null with the last error set
+// (ERROR_NOT_ENOUGH_MEMORY).
+PixelBlock* AcquirePixels(size_t bytes);
+void ReleasePixels(PixelBlock* block);
+// Call before writing into a block's memory.
+void BeforePixelWrite(PixelBlock& block);
+// Waits until no block is being read by the server (GdiFlush).
+void WaitForAllPixelReads();
+
+}  // namespace win32

@@ -1,0 +1,107 @@
+// The window side's object model: window classes, windows and their handles.
+// An HWND is a number that names a Wnd (the window record, as Wine calls it) in a table, so a stale
+// or made-up handle is refused (ERROR_INVALID_WINDOW_HANDLE) instead of dereferenced, and a window
+// stays alive while a call into its window procedure runs.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+struct WindowClass {
+    std::string Name;
+    ATOM Atom = 0;
+    UINT Style = 0;
+    WNDPROC Proc = nullptr;
+    HINSTANCE Instance = nullptr;
+    HBRUSH Background = nullptr;
+    int Windows = 0;  // windows of this class that exist
+};
+
+struct Wnd {
+    explicit Wnd(HWND handle) : Handle(handle) {}
+    ~Wnd();
+    Wnd(const Wnd&) = delete;
+    Wnd& operator=(const Wnd&) = delete;
+
+    const HWND Handle;
+    std::shared_ptr<WindowClass> Class;
+    WNDPROC Proc = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    HWND Owner = nullptr;
+    HINSTANCE Instance = nullptr;
+    LONG_PTR UserData = 0;
+    std::string Text;
+    bool Enabled = true;
+    bool Destroying = false;
+
+    // The X side. XParent is the manager's frame once it reparents us.
+    ::Window XWindow = 0;
+    ::Window XParent = 0;
+    bool Mapped = false;
+    bool Exposed = false;                    // an Expose arrived since the last map
+    unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
+
+    // Geometry in screen coordinates. Frame holds the manager's decoration
+    // widths (left, top, right, bottom); all zero without a manager.
+    POINT ClientOrigin{0, 0};
+    SIZE ClientSize{0, 0};
+    RECT Frame{0, 0, 0, 0};
+    // What WM_MOVE and WM_SIZE last told the window procedure.
+    POINT ReportedOrigin{0, 0};
+    SIZE ReportedSize{-1, -1};
+
+    // The update region, in client coordinates, and whether it needs erasing.
+    Region Update = XCreateRegion();
+    bool EraseNeeded = false;
+
+    RECT OuterRect() const {
+        return RECT{ClientOrigin.x - Frame.left, ClientOrigin.y - Frame.top,
+                    ClientOrigin.x + ClientSize.cx + Frame.right,
+                    ClientOrigin.y + ClientSize.cy + Frame.bottom};
+    }
+    RECT ClientRect() const { return RECT{0, 0, ClientSize.cx, ClientSize.cy}; }
+    bool HasUpdate() const { return !XEmptyRegion(Update); }
+};
+
+using WindowPtr = std::shared_ptr<Wnd>;
+
+// Window classes, by name without regard to case, or by atom.
+std::shared_ptr<WindowClass> FindClass(LPCSTR nameOrAtom);
+bool AddClass(std::shared_ptr<WindowClass> windowClass);
+bool RemoveClass(LPCSTR nameOrAtom);
+
+// The window table. FindWindow sets ERROR_INVALID_WINDOW_HANDLE on a miss.
+WindowPtr NewWindow();
+void RemoveWindow(HWND handle);
+WindowPtr FindWindow(HWND handle);
+WindowPtr FindWindowQuietly(HWND handle);
+WindowPtr WindowFromX(::Window xWindow);
+std::vector<WindowPtr> AllWindows();  // in creation order
+bool AnyWindowHasUpdate();
+
+// Calls the window procedure, keeping the window alive during the call.
+LRESULT Send(const WindowPtr& window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Adds a client rectangle (null: all of it) to the update region.
+void AddToUpdate(Wnd& window, const RECT* rect, bool erase);
+// Takes new client geometry (from the program or the server): clips the
+// update region, honours CS_HREDRAW/CS_VREDRAW, and sends WM_MOVE/WM_SIZE
+// for what changed.
+void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
+
+// Focus and activation, kept in the layer and fed from X focus events.
+void SetActiveAndFocus(HWND handle);
+void ClearActiveAndFocus(HWND handle);
+HWND FocusedWindow();
+HWND ActiveWindow();
+
+}  // namespace win32

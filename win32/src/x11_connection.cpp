@@ -1,0 +1,216 @@
+#include "x11_connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XShm.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace win32::x11 {
+namespace {
+
+Connection* g_connection = nullptr;
+std::string g_openFailure;
+std::string g_displayName;
+ErrorTrap* g_innermostTrap = nullptr;
+
+// Win32 has no notion of a lost display; the program cannot go on without its
+// windows, so the layer ends it here with one line that says what happened.
+int EndOnLostConnection(Display*) {
+    std::fprintf(stderr, "%s: lost the connection to X display \"%s\"\n",
+                 Connection::ProgramName().c_str(), g_displayName.c_str());
+    std::fflush(stderr);
+    _exit(1);
+}
+
+int ChannelShift(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int ChannelBits(unsigned long mask) {
+    int bits = 0;
+    for (mask >>= ChannelShift(mask); mask & 1; mask >>= 1) ++bits;
+    return bits;
+}
+
+unsigned long Channel(unsigned value, unsigned long mask) {
+    const int bits = ChannelBits(mask);
+    if (bits == 0) return 0;
+    const unsigned long scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+    return (scaled << ChannelShift(mask)) & mask;
+}
+
+}  // namespace
+
+// A protocol error from a request of ours is a bug or a race with the server
+// (a window destroyed by someone else); it is reported and the program goes on.
+int ReportError(Display* display, XErrorEvent* error) {
+    for (ErrorTrap* trap = g_innermostTrap; trap != nullptr; trap = trap->outer_) {
+        if (trap->display_ == display && error->serial >= trap->firstSerial_) {
+            trap->failed_ = true;
+            return 0;
+        }
+    }
+    char text[256] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: X error: %s (request %u.%u, resource 0x%lx)\n",
+                 Connection::ProgramName().c_str(), text, error->request_code, error->minor_code,
+                 error->resourceid);
+    return 0;
+}
+
+Connection::Connection(Display* d)
+    : display(d),
+      screen(DefaultScreen(d)),
+      root(RootWindow(d, DefaultScreen(d))),
+      visual(DefaultVisual(d, DefaultScreen(d))),
+      depth(DefaultDepth(d, DefaultScreen(d))) {
+    struct Name {
+        Atom* target;
+        const char* name;
+    } names[] = {
+        {&atoms.WmProtocols, "WM_PROTOCOLS"},
+        {&atoms.WmDeleteWindow, "WM_DELETE_WINDOW"},
+        {&atoms.WmState, "WM_STATE"},
+        {&atoms.WmClientLeader, "WM_CLIENT_LEADER"},
+        {&atoms.NetWmPing, "_NET_WM_PING"},
+        {&atoms.NetWmName, "_NET_WM_NAME"},
+        {&atoms.NetWmIconName, "_NET_WM_ICON_NAME"},
+        {&atoms.Utf8String, "UTF8_STRING"},
+        {&atoms.NetWmPid, "_NET_WM_PID"},
+        {&atoms.NetFrameExtents, "_NET_FRAME_EXTENTS"},
+        {&atoms.NetRequestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"},
+        {&atoms.NetSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+        {&atoms.NetSupported, "_NET_SUPPORTED"},
+        {&atoms.NetWmWindowType, "_NET_WM_WINDOW_TYPE"},
+        {&atoms.NetWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&atoms.NetWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {&atoms.NetWmState, "_NET_WM_STATE"},
+        {&atoms.NetWmStateModal, "_NET_WM_STATE_MODAL"},
+        {&atoms.NetActiveWindow, "_NET_ACTIVE_WINDOW"},
+    };
+    constexpr int count = sizeof names / sizeof names[0];
+    char* atomNames[count];
+    Atom values[count];
+    for (int i = 0; i < count; ++i) atomNames[i] = const_cast<char*>(names[i].name);
+    XInternAtoms(display, atomNames, count, False, values);
+    for (int i = 0; i < count; ++i) *names[i].target = values[i];
+
+    // The memory layout of a 32-bit DIB pixel: B, G, R, unused.
+    int formats = 0;
+    int bitsPerPixel = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
+        for (int i = 0; i < formats; ++i)
+            if (list[i].depth == depth) bitsPerPixel = list[i].bits_per_pixel;
+        XFree(list);
+    }
+    pixelsMatchDib_ = visual->c_class == TrueColor && (depth == 24 || depth == 32) &&
+                      bitsPerPixel == 32 && visual->red_mask == 0xFF0000 &&
+                      visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    const char* noShm = std::getenv("RADARCHART_WIN32_NO_SHM");
+    shmUsable = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
+                !(noShm != nullptr && noShm[0] != '\0' && std::strcmp(noShm, "0") != 0);
+}
+
+Connection* Connection::Get() {
+    if (g_connection != nullptr) return g_connection;
+    const char* name = std::getenv("DISPLAY");
+    g_displayName = name != nullptr ? name : "";
+    if (g_displayName.empty()) {
+        g_openFailure = "cannot open display: DISPLAY is not set";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        g_openFailure = "cannot open display \"" + g_displayName + "\"";
+        return nullptr;
+    }
+    XSetErrorHandler(ReportError);
+    XSetIOErrorHandler(EndOnLostConnection);
+    g_connection = new Connection(display);  // lives as long as the process
+    return g_connection;
+}
+
+Connection* Connection::IfOpen() {
+    return g_connection;
+}
+
+const std::string& Connection::OpenFailure() {
+    return g_openFailure;
+}
+
+std::string Connection::ProgramName() {
+    return program_invocation_short_name != nullptr ? program_invocation_short_name : "program";
+}
+
+bool Connection::WindowManagerRunning() {
+    auto readWindow = [&](::Window window, ::Window& value) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ErrorTrap trap(display);
+        const int status =
+            XGetWindowProperty(display, window, atoms.NetSupportingWmCheck, 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data);
+        const bool found = status == Success && type == XA_WINDOW && format == 32 && count == 1;
+        if (found) value = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+        if (data != nullptr) XFree(data);
+        return found && !trap.Failed();
+    };
+    ::Window check = None, self = None;
+    // The check window names itself while the manager lives.
+    return readWindow(root, check) && readWindow(check, self) && self == check;
+}
+
+bool Connection::ManagerSupports(Atom atom) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, root, atoms.NetSupported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const auto* list = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = list[i] == atom;
+    }
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+unsigned long Connection::PixelFor(COLORREF color) const {
+    if (visual->c_class != TrueColor && visual->c_class != DirectColor)
+        return color == RGB(0, 0, 0) ? BlackPixel(display, screen) : WhitePixel(display, screen);
+    return Channel(GetRValue(color), visual->red_mask) |
+           Channel(GetGValue(color), visual->green_mask) |
+           Channel(GetBValue(color), visual->blue_mask);
+}
+
+ErrorTrap::ErrorTrap(Display* display)
+    : display_(display), outer_(g_innermostTrap), firstSerial_(NextRequest(display)) {
+    g_innermostTrap = this;
+}
+
+ErrorTrap::~ErrorTrap() {
+    XSync(display_, False);
+    g_innermostTrap = outer_;
+}
+
+bool ErrorTrap::Failed() {
+    XSync(display_, False);
+    return failed_;
+}
+
+}  // namespace win32::x11

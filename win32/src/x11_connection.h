@@ -1,0 +1,81 @@
+// The layer's one connection to the X server: opened the first time a window
+// (or a message box) needs it, never closed, and the only place that knows
+// which display, visual and atoms are in use.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+namespace win32::x11 {
+
+struct Atoms {
+    Atom WmProtocols, WmDeleteWindow, WmState, WmClientLeader;
+    Atom NetWmPing, NetWmName, NetWmIconName, Utf8String, NetWmPid;
+    Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
+    Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;
+    Atom NetWmState, NetWmStateModal, NetActiveWindow;
+};
+
+class Connection {
+public:
+    // The open connection, opening it on first use; null when the display
+    // cannot be opened, with the reason in OpenFailure().
+    static Connection* Get();
+    // The connection if it is already open; never opens one.
+    static Connection* IfOpen();
+    static const std::string& OpenFailure();
+
+    Display* const display;
+    const int screen;
+    const ::Window root;
+    Visual* const visual;
+    const int depth;
+    Atoms atoms;
+    // MIT-SHM: offered by the server and not switched off by the environment.
+    bool shmUsable = false;
+
+    // An EWMH window manager runs on the screen now (it may come and go).
+    bool WindowManagerRunning();
+    // The running manager lists `atom` in _NET_SUPPORTED.
+    bool ManagerSupports(Atom atom);
+
+    // The pixel value of a colour in the window visual.
+    unsigned long PixelFor(COLORREF color) const;
+    // The visual stores 0x00RRGGBB in 32-bit little-endian pixels, exactly as
+    // a 32-bit DIB does, so pixels can be sent without conversion.
+    bool PixelsMatchDib() const { return pixelsMatchDib_; }
+
+    // Program name and host, for WM_CLASS and WM_CLIENT_MACHINE.
+    static std::string ProgramName();
+
+private:
+    explicit Connection(Display* display);
+    bool pixelsMatchDib_ = false;
+};
+
+// Collects the X errors that the requests made during its life cause, instead
+// of reporting them: for requests that may fail for reasons outside our
+// control (a window gone at the server, a segment the server cannot attach).
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display);
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Waits for the server to answer the trapped requests; true if any failed.
+    bool Failed();
+
+private:
+    Display* display_;
+    ErrorTrap* outer_;
+    unsigned long firstSerial_;
+    bool failed_ = false;
+    friend int ReportError(Display*, XErrorEvent*);
+};
+
+}  // namespace win32::x11

@@ -1,0 +1,305 @@
+// From X events to Win32: what each event does to a window.
+//
+//   Expose             adds to the update region, marked for erasing
+//   ConfigureNotify    new client geometry: WM_MOVE / WM_SIZE (sent)
+//   ReparentNotify,    where the manager's frame is and how wide it is, so
+//   _NET_FRAME_EXTENTS GetWindowRect can give the outer rectangle
+//   WM_DELETE_WINDOW   WM_CLOSE (queued as input)
+//   _NET_WM_PING       answered here, which tells the manager we are alive
+//   FocusIn/FocusOut   WM_ACTIVATE, WM_SETFOCUS / WM_KILLFOCUS (sent)
+//   keys, buttons      WM_KEYDOWN/UP, WM_LBUTTONDOWN/UP, WM_MOUSEMOVE (queued)
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "message_queue.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+
+using namespace win32;
+
+namespace {
+
+std::map<::Window, OwnXWindow*>& OwnWindows() {
+    static auto* windows = new std::map<::Window, OwnXWindow*>;
+    return *windows;
+}
+
+// The characters of recent key presses, for TranslateMessage's WM_CHAR.
+struct KeyText {
+    unsigned ScanCode;
+    std::string Text;
+};
+std::deque<KeyText>& RecentKeyText() {
+    static auto* recent = new std::deque<KeyText>;
+    return *recent;
+}
+
+::Window EventWindow(const XEvent& event) {
+    switch (event.type) {
+        case ConfigureNotify:
+            return event.xconfigure.window;
+        case ReparentNotify:
+            return event.xreparent.window;
+        case MapNotify:
+            return event.xmap.window;
+        case UnmapNotify:
+            return event.xunmap.window;
+        default:
+            return event.xany.window;
+    }
+}
+
+void ReadFrameExtents(x11::Connection& connection, Wnd& window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    x11::ErrorTrap trap(connection.display);
+    if (XGetWindowProperty(connection.display, window.XWindow, connection.atoms.NetFrameExtents, 0,
+                           4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        const auto* widths = reinterpret_cast<unsigned long*>(data);
+        // The property lists left, right, top, bottom.
+        window.Frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
+                            static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
+    }
+    if (data != nullptr) XFree(data);
+}
+
+void OnConfigure(x11::Connection& connection, const WindowPtr& window,
+                 const XConfigureEvent& event) {
+    // The server's answer to an older state; the request we made since will
+    // bring its own event.
+    if (event.serial < window->LastConfigureRequest) return;
+    POINT origin{event.x, event.y};
+    if (!event.send_event && window->XParent != 0 && window->XParent != connection.root) {
+        // A real event under a reparenting manager is relative to its frame.
+        ::Window child = None;
+        int x = 0, y = 0;
+        x11::ErrorTrap trap(connection.display);
+        if (XTranslateCoordinates(connection.display, window->XWindow, connection.root, 0, 0, &x,
+                                  &y, &child))
+            origin = POINT{x, y};
+        if (trap.Failed()) origin = window->ClientOrigin;
+    }
+    SetClientGeometry(window, origin, SIZE{event.width, event.height});
+}
+
+void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
+                     XClientMessageEvent& event) {
+    if (event.message_type != connection.atoms.WmProtocols || event.format != 32) return;
+    const Atom protocol = static_cast<Atom>(event.data.l[0]);
+    if (protocol == connection.atoms.WmDeleteWindow) {
+        // A disabled window (its owner shows a modal box) ignores the close button.
+        if (!window->Enabled) return;
+        MSG close{};
+        close.hwnd = window->Handle;
+        close.message = WM_CLOSE;
+        close.time = GetTickCount();
+        QueueInput(close);
+    } else if (protocol == connection.atoms.NetWmPing) {
+        XEvent reply;
+        reply.xclient = event;
+        reply.xclient.window = connection.root;
+        XSendEvent(connection.display, connection.root, False,
+                   SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+    }
+}
+
+WPARAM VirtualKey(KeySym keysym) {
+    if (keysym >= XK_a && keysym <= XK_z) return 'A' + (keysym - XK_a);
+    if (keysym >= XK_A && keysym <= XK_Z) return 'A' + (keysym - XK_A);
+    if (keysym >= XK_0 && keysym <= XK_9) return '0' + (keysym - XK_0);
+    if (keysym >= XK_F1 && keysym <= XK_F12) return 0x70 + (keysym - XK_F1);
+    switch (keysym) {
+        case XK_Return:
+        case XK_KP_Enter:
+            return VK_RETURN;
+        case XK_Escape:
+            return VK_ESCAPE;
+        case XK_space:
+            return VK_SPACE;
+        case XK_BackSpace:
+            return 0x08;
+        case XK_Tab:
+            return 0x09;
+        case XK_Left:
+            return 0x25;
+        case XK_Up:
+            return 0x26;
+        case XK_Right:
+            return 0x27;
+        case XK_Down:
+            return 0x28;
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return 0x10;
+        case XK_Control_L:
+        case XK_Control_R:
+            return 0x11;
+        default:
+            return 0;
+    }
+}
+
+void OnKey(const WindowPtr& window, XKeyEvent& event) {
+    if (!window->Enabled) return;
+    const WPARAM key = VirtualKey(XLookupKeysym(&event, 0));
+    if (key == 0) return;
+    const unsigned scanCode = event.keycode >= 8 ? event.keycode - 8 : 0;
+    MSG msg{};
+    msg.hwnd = window->Handle;
+    msg.time = static_cast<DWORD>(event.time);
+    msg.wParam = key;
+    msg.lParam = 1 | static_cast<LPARAM>((scanCode & 0xFF) << 16);
+    if (event.type == KeyPress) {
+        msg.message = WM_KEYDOWN;
+        char text[8] = "";
+        const int length = XLookupString(&event, text, sizeof text, nullptr, nullptr);
+        if (length > 0) {
+            auto& recent = RecentKeyText();
+            recent.push_back(KeyText{scanCode & 0xFF, std::string(text, length)});
+            if (recent.size() > 32) recent.pop_front();
+        }
+    } else {
+        msg.message = WM_KEYUP;
+        msg.lParam |= static_cast<LPARAM>(0xC0000000u);
+    }
+    QueueInput(msg);
+}
+
+void OnPointer(const WindowPtr& window, const XEvent& event) {
+    if (!window->Enabled) return;
+    MSG msg{};
+    msg.hwnd = window->Handle;
+    if (event.type == MotionNotify) {
+        msg.message = WM_MOUSEMOVE;
+        msg.lParam = MAKELPARAM(event.xmotion.x, event.xmotion.y);
+        msg.time = static_cast<DWORD>(event.xmotion.time);
+    } else {
+        if (event.xbutton.button != Button1) return;
+        msg.message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        msg.wParam = event.type == ButtonPress ? 1 : 0;  // MK_LBUTTON
+        msg.lParam = MAKELPARAM(event.xbutton.x, event.xbutton.y);
+        msg.time = static_cast<DWORD>(event.xbutton.time);
+    }
+    msg.pt = POINT{event.xbutton.x_root, event.xbutton.y_root};
+    QueueInput(msg);
+}
+
+void TranslateEvent(x11::Connection& connection, XEvent& event) {
+    const ::Window target = EventWindow(event);
+    auto own = OwnWindows().find(target);
+    if (own != OwnWindows().end()) {
+        own->second->HandleEvent(event);
+        return;
+    }
+    WindowPtr window = WindowFromX(target);
+    if (window == nullptr) return;
+    switch (event.type) {
+        case Expose: {
+            const XExposeEvent& e = event.xexpose;
+            const RECT rect{e.x, e.y, e.x + e.width, e.y + e.height};
+            AddToUpdate(*window, &rect, true);
+            window->Exposed = true;
+            break;
+        }
+        case ConfigureNotify:
+            OnConfigure(connection, window, event.xconfigure);
+            break;
+        case ReparentNotify:
+            window->XParent = event.xreparent.parent;
+            if (event.xreparent.parent == connection.root) window->Frame = RECT{0, 0, 0, 0};
+            break;
+        case MapNotify:
+            window->Mapped = true;
+            break;
+        case UnmapNotify:
+            window->Mapped = false;
+            window->Exposed = false;
+            break;
+        case PropertyNotify:
+            if (event.xproperty.atom == connection.atoms.NetFrameExtents)
+                ReadFrameExtents(connection, *window);
+            break;
+        case ClientMessage:
+            OnClientMessage(connection, window, event.xclient);
+            break;
+        case FocusIn:
+            if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
+            if (event.xfocus.detail == NotifyPointer) break;
+            SetActiveAndFocus(window->Handle);
+            break;
+        case FocusOut:
+            if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
+            if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
+                break;
+            ClearActiveAndFocus(window->Handle);
+            break;
+        case KeyPress:
+        case KeyRelease:
+            OnKey(window, event.xkey);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+            OnPointer(window, event);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+namespace win32 {
+
+void ProcessPendingEvents() {
+    x11::Connection* connection = x11::Connection::IfOpen();
+    if (connection == nullptr) return;
+    while (XPending(connection->display) > 0) {
+        XEvent event;
+        XNextEvent(connection->display, &event);
+        TranslateEvent(*connection, event);
+    }
+}
+
+void AddOwnXWindow(::Window window, OwnXWindow* handler) {
+    OwnWindows()[window] = handler;
+}
+
+void RemoveOwnXWindow(::Window window) {
+    OwnWindows().erase(window);
+}
+
+void ReadFrameExtentsOf(Wnd& window) {
+    if (x11::Connection* connection = x11::Connection::IfOpen())
+        ReadFrameExtents(*connection, window);
+}
+
+}  // namespace win32
+
+extern "C" {
+
+BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+    if (lpMsg == nullptr) return FALSE;
+    if (lpMsg->message == WM_KEYUP) return TRUE;
+    if (lpMsg->message != WM_KEYDOWN) return FALSE;
+    const unsigned scanCode = static_cast<unsigned>((lpMsg->lParam >> 16) & 0xFF);
+    auto& recent = RecentKeyText();
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->ScanCode != scanCode) continue;
+        for (char c : it->Text)
+            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<unsigned char>(c), lpMsg->lParam);
+        recent.erase(it);
+        break;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,225 @@
+// Bitmap to window, three ways, fastest first:
+//
+// 1. SharedMemory: the bitmap's pixels already lie in a System V segment
+//    (pixel_memory.cpp) in the server's own format and row order. The server
+//    maps the segment once (XShmAttach) and XShmPutImage sends only the
+//    rectangle's coordinates: no copy in the program, no pixels on the socket.
+// 2. SharedStaging: MIT-SHM, but the bitmap cannot be sent as it lies (rows
+//    bottom-up, private memory, another pixel format): its rectangle is copied
+//    into one staging segment first.
+// 3. PlainImage: no MIT-SHM (a remote display, no extension, or
+//    RADARCHART_WIN32_NO_SHM=1): XPutImage writes the pixels down the socket.
+//
+// The server reads a segment after XShmPutImage returns. A block lent that way
+// is marked with the request's serial; before its memory is written again
+// (the next bitmap in it, a GDI fill, GetObject handing out the bits,
+// GdiFlush) WaitUntilReturned makes sure the server has got that far, which
+// costs a round trip only if no event or reply has already said so.
+#include "x11_image_transfer.h"
+
+#include <X11/extensions/XShm.h>
+
+#include <cstring>
+#include <vector>
+
+namespace win32::x11 {
+namespace {
+
+TransferPath g_lastPath = TransferPath::NotYet;
+
+class ServerLender : public PixelBlockLender {
+public:
+    explicit ServerLender(Connection& connection) : connection_(connection) {}
+
+    void WaitUntilReturned(PixelBlock& block) override {
+        if (block.BusyUntil != 0 &&
+            LastKnownRequestProcessed(connection_.display) < block.BusyUntil)
+            XSync(connection_.display, False);
+        block.BusyUntil = 0;
+    }
+
+    void WaitForAll() override {
+        if (lastLent_ != 0 && LastKnownRequestProcessed(connection_.display) < lastLent_)
+            XSync(connection_.display, False);
+        lastLent_ = 0;
+    }
+
+    void Forget(PixelBlock& block) override {
+        auto* segment = static_cast<XShmSegmentInfo*>(block.Attachment);
+        if (segment == nullptr) return;
+        XShmDetach(connection_.display, segment);
+        delete segment;
+        block.Attachment = nullptr;
+    }
+
+    // The server's mapping of the block, made on first use. A server that
+    // cannot map our memory (another host) refuses, and MIT-SHM is off from
+    // then on.
+    XShmSegmentInfo* Attach(PixelBlock& block) {
+        if (block.Attachment != nullptr) return static_cast<XShmSegmentInfo*>(block.Attachment);
+        auto* segment = new XShmSegmentInfo{};
+        segment->shmid = block.ShmId;
+        segment->shmaddr = reinterpret_cast<char*>(block.Data);
+        segment->readOnly = True;
+        ErrorTrap trap(connection_.display);
+        if (!XShmAttach(connection_.display, segment) || trap.Failed()) {
+            delete segment;
+            connection_.shmUsable = false;
+            return nullptr;
+        }
+        block.Attachment = segment;
+        return segment;
+    }
+
+    void Lent(PixelBlock& block) {
+        block.BusyUntil = NextRequest(connection_.display) - 1;
+        lastLent_ = block.BusyUntil;
+    }
+
+private:
+    Connection& connection_;
+    unsigned long lastLent_ = 0;
+};
+
+ServerLender& Lender(Connection& connection) {
+    static ServerLender* lender = [&] {
+        auto* made = new ServerLender(connection);
+        SetPixelBlockLender(made);
+        return made;
+    }();
+    return *lender;
+}
+
+// An XImage over 32-bit pixels at `data`, rows `stride` bytes apart.
+XImage DibImage(Connection& connection, char* data, int width, int height, int stride) {
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = data;
+    image.byte_order = LSBFirst;  // B, G, R, unused in memory
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = connection.depth;
+    image.bytes_per_line = stride;
+    image.bits_per_pixel = 32;
+    image.red_mask = connection.visual->red_mask;
+    image.green_mask = connection.visual->green_mask;
+    image.blue_mask = connection.visual->blue_mask;
+    XInitImage(&image);
+    return image;
+}
+
+// Writes the rectangle top-down into `target` (cx pixels a row) in the
+// server's pixel format.
+void CopyRectangle(Connection& connection, const Bitmap& source, int sx, int sy, int cx, int cy,
+                   uint32_t* target) {
+    for (int row = 0; row < cy; ++row) {
+        const uint32_t* from = source.Row(sy + row) + sx;
+        uint32_t* to = target + static_cast<size_t>(row) * cx;
+        if (connection.PixelsMatchDib()) {
+            std::memcpy(to, from, static_cast<size_t>(cx) * 4);
+            continue;
+        }
+        for (int i = 0; i < cx; ++i) {
+            const uint32_t p = from[i];
+            to[i] = static_cast<uint32_t>(connection.PixelFor(RGB(p >> 16, p >> 8, p)));
+        }
+    }
+}
+
+// The server's pixels are 32 bits wide whenever its depth is 24 or 32; other
+// depths (16-bit displays) take XPutPixel, which is slow but rare.
+bool ServerTakes32BitPixels(Connection& connection) {
+    return connection.depth == 24 || connection.depth == 32;
+}
+
+void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const Bitmap& source,
+                         int sx, int sy, int x, int y, int cx, int cy) {
+    XImage* image = XCreateImage(connection.display, connection.visual, connection.depth, ZPixmap,
+                                 0, nullptr, cx, cy, 32, 0);
+    if (image == nullptr) return;
+    std::vector<char> pixels(static_cast<size_t>(image->bytes_per_line) * cy);
+    image->data = pixels.data();
+    for (int row = 0; row < cy; ++row) {
+        const uint32_t* from = source.Row(sy + row) + sx;
+        for (int i = 0; i < cx; ++i) {
+            const uint32_t p = from[i];
+            XPutPixel(image, i, row, connection.PixelFor(RGB(p >> 16, p >> 8, p)));
+        }
+    }
+    XPutImage(connection.display, drawable, gc, image, 0, 0, x, y, cx, cy);
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
+}  // namespace
+
+TransferPath LastTransferPath() {
+    return g_lastPath;
+}
+
+void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
+               int sy, int x, int y, int cx, int cy) {
+    Display* display = connection.display;
+    ServerLender& lender = Lender(connection);
+    if (!ServerTakes32BitPixels(connection)) {
+        PutThroughXPutPixel(connection, drawable, gc, source, sx, sy, x, y, cx, cy);
+        g_lastPath = TransferPath::PlainImage;
+        return;
+    }
+    PixelBlock* block = source.Block;
+    const bool sendsAsItLies = source.TopDown && connection.PixelsMatchDib();
+
+    if (connection.shmUsable && sendsAsItLies && block != nullptr && block->ShmId >= 0) {
+        if (XShmSegmentInfo* segment = lender.Attach(*block)) {
+            XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
+                                    source.Height, source.Stride);
+            image.obdata = reinterpret_cast<char*>(segment);
+            XShmPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy, False);
+            lender.Lent(*block);
+            g_lastPath = TransferPath::SharedMemory;
+            return;
+        }
+    }
+
+    if (connection.shmUsable) {
+        static PixelBlock* staging = nullptr;
+        const size_t bytes = static_cast<size_t>(cx) * cy * 4;
+        if (staging == nullptr || staging->Capacity < bytes || staging->ShmId < 0) {
+            ReleasePixels(staging);
+            staging = AcquirePixels(std::max<size_t>(bytes, 256 * 1024));
+        }
+        XShmSegmentInfo* segment =
+            staging != nullptr && staging->ShmId >= 0 ? lender.Attach(*staging) : nullptr;
+        if (segment != nullptr) {
+            BeforePixelWrite(*staging);
+            CopyRectangle(connection, source, sx, sy, cx, cy,
+                          reinterpret_cast<uint32_t*>(staging->Data));
+            XImage image =
+                DibImage(connection, reinterpret_cast<char*>(staging->Data), cx, cy, cx * 4);
+            image.obdata = reinterpret_cast<char*>(segment);
+            XShmPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy, False);
+            lender.Lent(*staging);
+            g_lastPath = TransferPath::SharedStaging;
+            return;
+        }
+    }
+
+    // XPutImage copies into Xlib's output buffer before it returns, so the
+    // bitmap is free again at once.
+    if (sendsAsItLies) {
+        XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
+                                source.Height, source.Stride);
+        XPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy);
+    } else {
+        std::vector<uint32_t> pixels(static_cast<size_t>(cx) * cy);
+        CopyRectangle(connection, source, sx, sy, cx, cy, pixels.data());
+        XImage image = DibImage(connection, reinterpret_cast<char*>(pixels.data()), cx, cy, cx * 4);
+        XPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy);
+    }
+    g_lastPath = TransferPath::PlainImage;
+}
+
+}  // namespace win32::x11
