@@ -26,8 +26,21 @@ std::string_view FormResource(const std::string& name) {
     return {static_cast<const char*>(bytes), SizeofResource(module, info)};
 }
 
-std::string SystemError(const std::string& what) {
-    return what + " (system error " + std::to_string(GetLastError()) + ")";
+// An EOSError for a failed system call, with the system's own words for it:
+// "Cannot create the window of Form1: cannot open display ":5" (system error 1167)".
+EOSError SystemError(const std::string& what) {
+    const DWORD code = GetLastError();
+    char text[512];
+    DWORD length = FormatMessage(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+        nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '.' ||
+                          text[length - 1] == '\r' || text[length - 1] == '\n'))
+        --length;
+    std::string message = what;
+    if (length > 0) message += ": " + std::string(text, length);
+    message += " (system error " + std::to_string(code) + ")";
+    return EOSError(message, code);
 }
 
 }  // namespace
@@ -131,14 +144,12 @@ void TForm::CreateHandle() {
         windowClass.hbrBackground = nullptr;
         windowClass.lpszClassName = className.c_str();
         if (RegisterClassEx(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            throw EOSError(SystemError("Cannot register the window class " + className),
-                           GetLastError());
+            throw SystemError("Cannot register the window class " + className);
         registered.insert(className);
     }
     HWND window = CreateWindowEx(0, className.c_str(), caption_.c_str(), WS_OVERLAPPEDWINDOW, left_,
                                  top_, width_, height_, nullptr, nullptr, instance, this);
-    if (window == nullptr)
-        throw EOSError(SystemError("Cannot create the window of " + Name()), GetLastError());
+    if (window == nullptr) throw SystemError("Cannot create the window of " + Name());
     handle_ = window;
 }
 

@@ -1,0 +1,341 @@
+// Forms and the application object: designed properties read from the form
+// resource, the window made from them, closing, erasing, and exceptions raised
+// while a message is handled. Runs on a display of its own (run-on-xvfb.sh)
+// with no window manager, so the window is exactly where it is put.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+// A message that makes the test form run its `OnMessage`.
+constexpr UINT kRunTestCode = WM_APP + 1;
+
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent* Owner, const TClassInfo& Class = ClassInfo())
+        : TForm(Owner, Class) {}
+
+    static std::vector<TPublishedMethod> Methods() {
+        return {{"FormClose", &TTestForm::FormClose}, {"FormClick", &TTestForm::FormClick}};
+    }
+    static const TClassInfo& ClassInfo() {
+        static const TClassInfo info("TTestForm", Methods());
+        return info;
+    }
+
+    void FormClose(TObject* Sender, TCloseAction& Action) {
+        closeSenders.push_back(Sender);
+        actionsOffered.push_back(Action);
+        Action = actionToTake;
+    }
+    void FormClick(TObject* /*Sender*/) {}
+
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == kRunTestCode) {
+            OnMessage();
+            Message.Result = 1;
+            return;
+        }
+        TForm::WndProc(Message);
+    }
+
+    std::vector<TObject*> closeSenders;
+    std::vector<TCloseAction> actionsOffered;
+    TCloseAction actionToTake = caHide;
+    std::function<void()> OnMessage = [] {};
+};
+
+using FormTest = ApplicationTest;
+
+// ---- Designed properties ----------------------------------------------------------
+
+TEST_F(FormTest, ConstructorReadsTheDesignedProperties) {
+    TTestForm form(nullptr);
+    EXPECT_EQ(form.Name(), "TestForm1");
+    EXPECT_EQ(form.Left(), 192);
+    EXPECT_EQ(form.Top(), 107);
+    EXPECT_EQ(form.Width(), 615);
+    EXPECT_EQ(form.Height(), 582);
+    EXPECT_EQ(form.Caption(), "Test form");
+    EXPECT_EQ(form.Color(), clRed);
+    EXPECT_EQ(form.Font()->Charset(), 0);  // ANSI_CHARSET
+    EXPECT_EQ(form.Font()->Color(), clBlue);
+    EXPECT_EQ(form.Font()->Height(), -13);
+    EXPECT_EQ(form.Font()->Name(), "Courier New");
+    EXPECT_EQ(form.Font()->Style(), TFontStyles() << fsBold << fsUnderline);
+    EXPECT_TRUE(form.OldCreateOrder());
+    EXPECT_EQ(form.PixelsPerInch(), 120);
+    EXPECT_EQ(form.TextHeight(), 16);
+    EXPECT_FALSE(form.HandleAllocated()) << "the window is made when first needed";
+}
+
+TEST_F(FormTest, OnCloseIsBoundToThePublishedMethodOfThisForm) {
+    TTestForm form(nullptr);
+    ASSERT_TRUE(form.OnClose());
+    EXPECT_EQ(form.OnClose().Object(), &form);
+    TCloseAction action = caHide;
+    form.OnClose()(&form, action);
+    EXPECT_EQ(form.closeSenders, std::vector<TObject*>{&form});
+}
+
+struct BadResource {
+    const char* ClassName;  // its resource is the name in upper case
+    const char* Message;
+};
+
+void PrintTo(const BadResource& bad, std::ostream* os) {
+    *os << bad.ClassName;
+}
+
+const BadResource kBadResources[] = {
+    {"TMisspelt", "Error reading Form1.Widht on line 5: Property Widht does not exist"},
+    {"TWrongKind", "Error reading Form1.Width on line 2: Integer expected, found a string"},
+    {"TOutOfRange", "Error reading Form1.Height on line 3: Value 40000 out of range (0..32767)"},
+    {"TUnknownHandler",
+     "Error reading Form1.OnClose on line 2: Method FormClos does not exist in TUnknownHandler"},
+    {"TWrongHandler",
+     "Error reading Form1.OnClose on line 2: Method FormClick has the wrong parameters for "
+     "OnClose"},
+    {"TUnknownColour", "Error reading Form1.Color on line 2: Unknown identifier clBtnFase"},
+    {"TWrongClass",
+     "Error reading Form1 on line 1: Class TForm2 found where TWrongClass was expected"},
+    {"TMalformed", "Error reading Form1.Caption on line 2: Unterminated string"},
+    {"TNoSuchForm", "Resource TNOSUCHFORM not found"},
+};
+
+class RefusesBadResource : public ApplicationTest,
+                           public ::testing::WithParamInterface<BadResource> {};
+
+TEST_P(RefusesBadResource, WithAMessageNamingPropertyAndLine) {
+    const TClassInfo info(GetParam().ClassName, TTestForm::Methods());
+    try {
+        TTestForm form(nullptr, info);
+        FAIL() << "constructed without an error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), GetParam().Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RefusesBadResource, ::testing::ValuesIn(kBadResources),
+                         [](const auto& info) { return std::string(info.param.ClassName); });
+
+TEST_F(FormTest, AFormThatFailsToConstructLeavesItsOwner) {
+    const TClassInfo info("TMisspelt", TTestForm::Methods());
+    TTestForm* form = nullptr;
+    EXPECT_THROW(form = new TTestForm(&app_, info), EReadError);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(app_.ComponentCount(), 0);
+}
+
+// ---- The window ---------------------------------------------------------------------
+
+TEST_F(FormTest, WindowIsMadeFromTheDesign) {
+    TTestForm form(nullptr);
+    HWND window = form.Handle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindow(window));
+    char title[64] = {};
+    GetWindowText(window, title, sizeof title);
+    EXPECT_STREQ(title, "Test form");
+    RECT outer;
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    EXPECT_EQ(outer.left, 192);
+    EXPECT_EQ(outer.top, 107);
+    EXPECT_EQ(outer.right - outer.left, 615);
+    EXPECT_EQ(outer.bottom - outer.top, 582);
+    // With no window manager there is no frame: the client area is the window.
+    EXPECT_EQ(form.ClientWidth(), 615);
+    EXPECT_EQ(form.ClientHeight(), 582);
+}
+
+TEST_F(FormTest, PositionAndSizeFollowTheWindow) {
+    TTestForm form(nullptr);
+    form.Handle();
+    form.SetBounds(10, 20, 300, 200);
+    app_.ProcessMessages();
+    RECT outer;
+    GetWindowRect(form.Handle(), &outer);
+    EXPECT_EQ(outer.left, 10);
+    EXPECT_EQ(outer.top, 20);
+    EXPECT_EQ(outer.right, 310);
+    EXPECT_EQ(outer.bottom, 220);
+    EXPECT_EQ(form.Left(), 10);
+    EXPECT_EQ(form.Width(), 300);
+    form.SetCaption("Renamed");
+    char title[64] = {};
+    GetWindowText(form.Handle(), title, sizeof title);
+    EXPECT_STREQ(title, "Renamed");
+}
+
+TEST_F(FormTest, DestroyingTheFormDestroysItsWindow) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    HWND window = form->Handle();
+    delete form;
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(app_.MainForm(), nullptr);
+    EXPECT_EQ(app_.ComponentCount(), 0);
+}
+
+TEST_F(FormTest, EraseFillsTheClientAreaWithTheFormsColour) {
+    TTestForm form(nullptr);
+    form.SetBounds(0, 0, 40, 30);
+    TBitmap target;
+    target.SetSize(50, 40);
+    target.Canvas()->Brush()->SetColor(clWhite);
+    target.Canvas()->FillRect(TRect(0, 0, 50, 40));
+
+    const LRESULT erased = SendMessage(form.Handle(), WM_ERASEBKGND,
+                                       reinterpret_cast<WPARAM>(target.Canvas()->Handle()), 0);
+    EXPECT_NE(erased, 0) << "erasing reports that it erased";
+    const auto pixel = [&](int x, int y) {
+        return static_cast<const uint32_t*>(target.ScanLine(y))[x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u) << "clRed";
+    EXPECT_EQ(pixel(39, 29), 0xFF0000u);
+    EXPECT_EQ(pixel(40, 29), 0xFFFFFFu) << "nothing beyond the client area";
+    EXPECT_EQ(pixel(39, 30), 0xFFFFFFu);
+}
+
+// ---- Closing --------------------------------------------------------------------------
+
+TEST_F(FormTest, ClosingTheMainFormRunsOnCloseThenEndsTheApplication) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    ASSERT_EQ(app_.MainForm(), form);
+    SendMessage(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form->closeSenders, std::vector<TObject*>{form});
+    EXPECT_EQ(form->actionsOffered, std::vector<TCloseAction>{caHide});
+    EXPECT_TRUE(IsWindow(form->Handle())) << "closing is not destroying";
+    app_.ProcessMessages();
+    EXPECT_TRUE(app_.Terminated());
+}
+
+TEST_F(FormTest, RunReturnsWhenTheMainFormIsClosed) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    PostMessage(form->Handle(), WM_CLOSE, 0, 0);
+    app_.Run();
+    EXPECT_TRUE(app_.Terminated());
+    EXPECT_TRUE(form->Visible()) << "Run shows the main form";
+    EXPECT_EQ(form->closeSenders.size(), 1u);
+}
+
+TEST_F(FormTest, OnCloseCanRefuse) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    form->actionToTake = caNone;
+    SendMessage(form->Handle(), WM_CLOSE, 0, 0);
+    app_.ProcessMessages();
+    EXPECT_FALSE(app_.Terminated());
+    EXPECT_EQ(form->closeSenders.size(), 1u);
+}
+
+TEST_F(FormTest, ClosingAnotherFormHidesIt) {
+    TTestForm* main = nullptr;
+    TTestForm* other = nullptr;
+    app_.CreateForm(main);
+    app_.CreateForm(other);
+    other->Show();
+    ASSERT_TRUE(other->Visible());
+    SendMessage(other->Handle(), WM_CLOSE, 0, 0);
+    app_.ProcessMessages();
+    EXPECT_FALSE(other->Visible());
+    EXPECT_FALSE(app_.Terminated());
+}
+
+TEST_F(FormTest, ClosingWithCaFreeDestroysTheFormOnceItsMessageIsDone) {
+    TTestForm* main = nullptr;
+    TTestForm* other = nullptr;
+    app_.CreateForm(main);
+    app_.CreateForm(other);
+    other->actionToTake = caFree;
+    HWND window = other->Handle();
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app_.ComponentCount(), 2) << "still there while its message is handled";
+    app_.ProcessMessages();
+    EXPECT_EQ(app_.ComponentCount(), 1);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// ---- Exceptions while a message is handled ------------------------------------------------
+
+struct Failure {
+    const char* Label;
+    std::function<void()> Raise;
+    const char* Shown;
+};
+
+void PrintTo(const Failure& failure, std::ostream* os) {
+    *os << failure.Label;
+}
+
+const Failure kFailures[] = {
+    {"FrameworkException", [] { throw EOutOfResources("Out of memory"); }, "Out of memory."},
+    {"EndsWithAPeriod", [] { throw Exception("Done."); }, "Done."},
+    {"EndsWithPunctuationBeforePeriod", [] { throw Exception("Stop!"); }, "Stop!"},
+    {"StandardException", [] { throw std::runtime_error("disk full"); }, "disk full."},
+    {"SomethingElse", [] { throw 42; }, ""},
+};
+
+class ShowsAnExceptionFromWndProc : public ApplicationTest,
+                                    public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(ShowsAnExceptionFromWndProc, InOneErrorDialog) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    app_.SetTitle("Radar");
+    form->OnMessage = GetParam().Raise;
+    // The exception stays inside the window procedure: the call returns.
+    EXPECT_EQ(SendMessage(form->Handle(), kRunTestCode, 0, 0), 0);
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(Dialogs()[0].Text, GetParam().Shown);
+    EXPECT_EQ(Dialogs()[0].Caption, "Radar");
+    EXPECT_EQ(Dialogs()[0].Type, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(app_.Terminated()) << "the application goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ShowsAnExceptionFromWndProc, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.Label); });
+
+TEST_F(FormTest, AnExceptionWhileTheDialogIsOpenGoesToStandardErrorOnly) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    form->OnMessage = [] { throw Exception("First failure"); };
+    // What the dialog's own message loop would do: handle a message that fails.
+    WhileDialogShows([form] {
+        form->OnMessage = [] { throw Exception("Second failure"); };
+        SendMessage(form->Handle(), kRunTestCode, 0, 0);
+    });
+    ::testing::internal::CaptureStderr();
+    SendMessage(form->Handle(), kRunTestCode, 0, 0);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(Dialogs()[0].Text, "First failure.");
+    EXPECT_NE(errors.find("Second failure."), std::string::npos) << errors;
+
+    // Once the dialog is closed, the next exception gets a dialog again.
+    form->OnMessage = [] { throw Exception("Third failure"); };
+    SendMessage(form->Handle(), kRunTestCode, 0, 0);
+    ASSERT_EQ(Dialogs().size(), 2u);
+    EXPECT_EQ(Dialogs()[1].Text, "Third failure.");
+}
+
+TEST_F(FormTest, ErrorDialogBelongsToTheMainForm) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    form->OnMessage = [] { throw Exception("x"); };
+    SendMessage(form->Handle(), kRunTestCode, 0, 0);
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(Dialogs()[0].Owner, form->Handle());
+    EXPECT_EQ(Dialogs()[0].Caption, "Error") << "no Title set";
+}
+
+}  // namespace

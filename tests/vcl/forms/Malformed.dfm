@@ -1,0 +1,3 @@
+object Form1: TMalformed
+  Caption = 'Form1
+end

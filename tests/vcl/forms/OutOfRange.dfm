@@ -1,0 +1,4 @@
+object Form1: TOutOfRange
+  Left = 192
+  Height = 40000
+end

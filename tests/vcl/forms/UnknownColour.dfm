@@ -1,0 +1,3 @@
+object Form1: TUnknownColour
+  Color = clBtnFase
+end

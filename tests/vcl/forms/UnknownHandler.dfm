@@ -1,0 +1,3 @@
+object Form1: TUnknownHandler
+  OnClose = FormClos
+end

@@ -1,0 +1,3 @@
+object Form1: TWrongHandler
+  OnClose = FormClick
+end

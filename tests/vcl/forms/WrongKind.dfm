@@ -1,0 +1,3 @@
+object Form1: TWrongKind
+  Width = '615'
+end
