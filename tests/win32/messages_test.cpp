@@ -262,6 +262,11 @@ TEST_F(Messages, MoveAndResizeByAnotherClientSendMoveAndSize) {
 TEST_F(Messages, FocusGivesActivateAndSetFocus) {
     HWND window = PaintedWindow();
     testx::Observer observer;
+    // Showing gave the window the focus; take it away first.
+    XSetInputFocus(observer.display(), PointerRoot, RevertToParent, CurrentTime);
+    XSync(observer.display(), False);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return GetFocus() == nullptr; }));
+    testw::Log().clear();
     XSetInputFocus(observer.display(), XWindowOf(window), RevertToParent, CurrentTime);
     XSync(observer.display(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] { return GetFocus() == window; }));

@@ -25,14 +25,20 @@ protected:
     // Dispatches until the frame the observer sees matches GetWindowRect.
     bool SettlesTo(HWND window, int x, int y, int width, int height) {
         testx::Observer observer;
-        return testw::DispatchUntil([&] {
-            const auto frame = observer.RootGeometry(observer.TopLevel(XWindowOf(window)));
-            RECT outer{};
+        testx::Observer::Geometry frame{};
+        RECT outer{};
+        const bool settled = testw::DispatchUntil([&] {
+            frame = observer.RootGeometry(observer.TopLevel(XWindowOf(window)));
             GetWindowRect(window, &outer);
             return frame.x == x && frame.y == y && frame.width == width && frame.height == height &&
                    outer.left == x && outer.top == y && outer.right == x + width &&
                    outer.bottom == y + height;
         });
+        if (!settled)
+            ADD_FAILURE() << "frame " << frame.x << "," << frame.y << " " << frame.width << "x"
+                          << frame.height << "; GetWindowRect " << outer.left << "," << outer.top
+                          << "-" << outer.right << "," << outer.bottom;
+        return settled;
     }
 };
 

@@ -43,7 +43,17 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// The manager has announced itself and what it supports.
 bool ManagerReady(Display* display) {
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    Atom supportedType;
+    int supportedFormat;
+    unsigned long supportedCount = 0, supportedAfter;
+    unsigned char* list = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 1, False, XA_ATOM,
+                       &supportedType, &supportedFormat, &supportedCount, &supportedAfter, &list);
+    if (list) XFree(list);
+    if (supportedCount == 0) return false;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type;
     int format;

@@ -49,6 +49,10 @@ struct Wnd {
     bool Mapped = false;
     bool Exposed = false;                    // an Expose arrived since the last map
     unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
+    // The outer size the program asked for, kept while nobody else resized
+    // the window, so frame widths learnt late still give that outer size.
+    SIZE RequestedOuter{0, 0};
+    bool KeepRequestedOuter = false;
 
     // Geometry in screen coordinates. Frame holds the manager's decoration
     // widths (left, top, right, bottom); all zero without a manager.

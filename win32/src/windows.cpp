@@ -272,6 +272,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     window->ClientSize = SIZE{ClampSize(nWidth - frame.left - frame.right),
                               ClampSize(nHeight - frame.top - frame.bottom)};
     XResizeWindow(c->display, window->XWindow, window->ClientSize.cx, window->ClientSize.cy);
+    window->RequestedOuter = SIZE{nWidth, nHeight};
+    window->KeepRequestedOuter = true;
     SetSizeHints(*c, *window, positioned);
 
     CREATESTRUCTA create{};
@@ -476,6 +478,10 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFl
         changes.width = client.cx;
         changes.height = client.cy;
         window->LastConfigureRequest = NextRequest(c.display);
+        if (size) {
+            window->RequestedOuter = SIZE{width, height};
+            window->KeepRequestedOuter = true;
+        }
         XConfigureWindow(c.display, window->XWindow,
                          (move ? CWX | CWY : 0) | (size ? CWWidth | CWHeight : 0), &changes);
         XFlush(c.display);

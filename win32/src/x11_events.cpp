@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -71,11 +72,33 @@ void ReadFrameExtents(x11::Connection& connection, Wnd& window) {
     if (data != nullptr) XFree(data);
 }
 
+// The manager told us (again) how wide its frame is. If the frame came late
+// (the manager did not answer _NET_REQUEST_FRAME_EXTENTS before mapping),
+// the client is resized so the outer size is still the one asked for.
+void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
+    const RECT before = window->Frame;
+    ReadFrameExtents(connection, *window);
+    const RECT& frame = window->Frame;
+    if (!window->KeepRequestedOuter ||
+        (frame.left == before.left && frame.top == before.top && frame.right == before.right &&
+         frame.bottom == before.bottom))
+        return;
+    const SIZE client{std::max<LONG>(1, window->RequestedOuter.cx - frame.left - frame.right),
+                      std::max<LONG>(1, window->RequestedOuter.cy - frame.top - frame.bottom)};
+    if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
+    window->LastConfigureRequest = NextRequest(connection.display);
+    XResizeWindow(connection.display, window->XWindow, client.cx, client.cy);
+    SetClientGeometry(window, window->ClientOrigin, client);
+}
+
 void OnConfigure(x11::Connection& connection, const WindowPtr& window,
                  const XConfigureEvent& event) {
     // The server's answer to an older state; the request we made since will
     // bring its own event.
     if (event.serial < window->LastConfigureRequest) return;
+    // Someone else chose this size: from now on it is the window's own.
+    if (event.width != window->ClientSize.cx || event.height != window->ClientSize.cy)
+        window->KeepRequestedOuter = false;
     POINT origin{event.x, event.y};
     if (!event.send_event && window->XParent != 0 && window->XParent != connection.root) {
         // A real event under a reparenting manager is relative to its frame.
@@ -225,7 +248,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
             break;
         case PropertyNotify:
             if (event.xproperty.atom == connection.atoms.NetFrameExtents)
-                ReadFrameExtents(connection, *window);
+                OnFrameExtents(connection, window);
             break;
         case ClientMessage:
             OnClientMessage(connection, window, event.xclient);
