@@ -1,11 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Installs what is missing first.
+# Builds everything and runs every test: the suite, the suite again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, a bounded fuzzing run of the
+# form-stream reader, one end-to-end run under valgrind, and the Windows build
+# under Wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+
+step "Packages"
 scripts/install-deps.sh
 
-jobs=$(nproc)
+step "Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+step "Build and test with AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRADARCHART_SANITIZE=ON -DRADARCHART_BENCH=OFF
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+step "Fuzzing the form-stream reader"
+scripts/fuzz.sh "${RADARCHART_FUZZ_SECONDS:-60}"
+
+step "One end-to-end run under valgrind memcheck"
+scripts/valgrind-e2e.sh build/radarchart
+
+step "The Windows program, under Wine"
+scripts/test-windows.sh
