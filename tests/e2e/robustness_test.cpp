@@ -186,8 +186,8 @@ TEST_P(LostDisplay, EndsWithOneClearLineAndNonZeroExit) {
     ASSERT_NE(session.MainWindow(), None) << program.Stderr();
     ASSERT_TRUE(session.ShowsChart("before-loss"));
 
-    session.KillServer();
     const auto start = Clock::now();
+    session.KillServer();
     const auto status = program.WaitFor(ExitTimeout);
     const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     ASSERT_TRUE(status.has_value()) << "still running with its display gone";
@@ -199,6 +199,7 @@ TEST_P(LostDisplay, EndsWithOneClearLineAndNonZeroExit) {
     while (!err.empty() && err.back() == '\n') err.pop_back();
     EXPECT_FALSE(err.empty()) << "nothing said about the lost display";
     EXPECT_EQ(err.find('\n'), std::string::npos) << "more than one line:\n" << err;
+    RecordProperty("ProgramStderr", err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, LostDisplay,

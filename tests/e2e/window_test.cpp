@@ -12,6 +12,12 @@
 namespace e2e {
 namespace {
 
+// Every picture test compares the screen with this reference; it must be the
+// chart and not, say, a black rectangle from a drawing layer that draws nothing.
+TEST(ChartReference, HasTheChartsColoursWhereTheyBelong) {
+    EXPECT_EQ(ReferenceFaults(), "");
+}
+
 class ProgramWindow : public ::testing::TestWithParam<Manager> {
 protected:
     void SetUp() override {

@@ -2,6 +2,8 @@
 // same DrawRadarChart, into a black-filled memory DC of the designed outer size.
 #pragma once
 
+#include <string>
+
 #include "Image.h"
 
 namespace e2e {
@@ -13,6 +15,12 @@ constexpr int DesignedHeight = 582;
 
 // The whole designed-size buffer (computed once).
 const Image& ChartReference();
+
+// The reference is drawn by the code under test, so on its own it proves
+// nothing: this checks it against colours the chart must have at fixed
+// places (ring, spokes, ticks, pentagon, the translucent fill, background).
+// Empty when all hold; otherwise what is wrong.
+std::string ReferenceFaults();
 
 // What a client area of width x height must show: the reference cropped at
 // the right and bottom, black beyond it.

@@ -38,6 +38,12 @@ Window Session::MainWindow() {
 ::testing::AssertionResult Session::ShowsChart(const std::string& tag, milliseconds timeout) {
     const Window w = MainWindow();
     if (w == None) return ::testing::AssertionFailure() << "no window titled Form1 appeared";
+    const std::string faults = ReferenceFaults();
+    if (!faults.empty())
+        return ::testing::AssertionFailure()
+               << "the reference drawn in memory is not the chart, so the screen cannot be "
+                  "judged by it: "
+               << faults;
     Image actual, expected;
     ImageDiff diff;
     WaitUntil(
