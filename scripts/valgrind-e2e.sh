@@ -3,7 +3,10 @@
 # virtual display with a window manager: start, first paint, a few repaints
 # (resizes and a full-screen expose), close through the window manager.
 #
-#   scripts/valgrind-e2e.sh [PROGRAM]     (default: build/radarchart)
+#   scripts/valgrind-e2e.sh [PROGRAM [SOURCES]]
+#
+# PROGRAM defaults to build/radarchart, SOURCES (the tree it was built from)
+# to this checkout.
 #
 # Fails when valgrind finds memory definitely lost, or a memory error, made by
 # this project's code; when the program does not
@@ -19,6 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$root/build/radarchart}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [ -x "$program" ] || { echo "valgrind-e2e: no program at $program (build it first)" >&2; exit 2; }
+sources=$(cd "${2:-$root}" && pwd)
 
 work=$(mktemp -d /tmp/radarchart-valgrind.XXXXXX)
 log=$work/memcheck.log
@@ -80,7 +84,7 @@ wait "$app" || status=$?
 # library that our code called directly (the frame below that library's own
 # frames is ours: memory it handed us, or an object we never released).
 # Library calling library (Cairo into fontconfig, Xlib into xcb) is theirs.
-ours=$(awk -v root="$root/" '
+ours=$(awk -v root="$sources/" '
   function owner(line,   object) {
     if (line ~ /vg_replace_|\/valgrind\//) return "valgrind"
     if (index(line, "(" root) > 0 || index(line, "(in " root) > 0) return "ours"
