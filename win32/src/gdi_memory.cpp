@@ -97,7 +97,7 @@ int MemoryDc::Fill(const RECT& rect, COLORREF color) {
     const uint32_t pixel = PixelFromColorRef(color);
     for (LONG y = top; y < bottom; ++y) {
         uint32_t* row = target.Row(y);
-        for (LONG x = left; x < right; ++x) row[x] = pixel;
+        std::fill(row + left, row + right, pixel);
     }
     return 1;
 }

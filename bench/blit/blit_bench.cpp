@@ -1,0 +1,165 @@
+// BitBlt of a 615 x 582 buffer to a window, the last step of every paint.
+// Each case ends when the server has drawn the pixels (a round trip), so the
+// figures compare whole transfers, not requests queued in the socket:
+//   SharedMemory  top-down DIB in a shared segment: XShmPutImage, no copy
+//   SharedStaging bottom-up DIB: rows copied into a segment, then XShmPutImage
+//   PlainImage    no MIT-SHM: the pixels go down the socket with XPutImage
+// BM_PerPaintBuffer is the buffer's own cost (create, fill, delete), with the
+// page faults it takes per paint as a counter.
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "x11_connection.h"
+#include "x11_image_transfer.h"
+
+namespace {
+
+constexpr int kWidth = 615, kHeight = 582;
+
+enum Path { kSharedMemory, kSharedStaging, kPlainImage };
+
+LRESULT CALLBACK Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(w, m, wp, lp);
+}
+
+HWND TheWindow() {
+    static HWND window = [] {
+        WNDCLASSEX wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Procedure;
+        wc.lpszClassName = "BlitBench";
+        RegisterClassEx(&wc);
+        HWND made = CreateWindowEx(0, "BlitBench", "blit", WS_OVERLAPPEDWINDOW, 0, 0, kWidth,
+                                   kHeight, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(made, SW_SHOW);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+        return made;
+    }();
+    return window;
+}
+
+HBITMAP MakeDib(bool topDown, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = topDown ? -kHeight : kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+void BM_BlitToWindow(benchmark::State& state) {
+    const Path path = static_cast<Path>(state.range(0));
+    HWND window = TheWindow();
+    auto* connection = win32::x11::Connection::IfOpen();
+    if (window == nullptr || connection == nullptr) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const bool savedShm = connection->shmUsable;
+    connection->shmUsable = path != kPlainImage && savedShm;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP dib = MakeDib(path != kSharedStaging, &bits);
+    HGDIOBJ old = SelectObject(memory, dib);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        static_cast<uint32_t*>(bits)[i] = 0x203040u * (i & 7);
+    HDC screen = GetDC(window);
+    for (auto _ : state) {
+        BitBlt(screen, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+        XSync(connection->display, False);
+    }
+    const auto used = win32::x11::LastTransferPath();
+    const auto wanted = path == kSharedMemory    ? win32::x11::TransferPath::SharedMemory
+                        : path == kSharedStaging ? win32::x11::TransferPath::SharedStaging
+                                                 : win32::x11::TransferPath::PlainImage;
+    if (used != wanted) state.SkipWithError("the display took another path (no MIT-SHM?)");
+    ReleaseDC(window, screen);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    connection->shmUsable = savedShm;
+}
+BENCHMARK(BM_BlitToWindow)
+    ->Arg(kSharedMemory)
+    ->Arg(kSharedStaging)
+    ->Arg(kPlainImage)
+    ->ArgName("path(0=shm,1=staged,2=plain)")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PerPaintBuffer(benchmark::State& state) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    for (auto _ : state) {
+        void* bits = nullptr;
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP dib = MakeDib(true, &bits);
+        HGDIOBJ old = SelectObject(memory, dib);
+        RECT client{0, 0, kWidth, kHeight};
+        FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        benchmark::DoNotOptimize(bits);
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    state.counters["faults_per_paint"] = benchmark::Counter(
+        double(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PerPaintBuffer)->Unit(benchmark::kMicrosecond);
+
+// A private Xvfb for the run, found through -displayfd.
+pid_t StartXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return -1;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const pid_t server = StartXvfb();
+    if (server < 0) {
+        std::fprintf(stderr, "blit_bench: cannot start Xvfb\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return 0;
+}
