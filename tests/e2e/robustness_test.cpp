@@ -32,9 +32,8 @@ void StormStep(const XConnection& x, Window w, std::mt19937& random) {
 
 TEST(Soak, TenThousandRepaintRequestsKeepMemoryFlatAndRaiseNoXError) {
     Session session(Manager::Unmanaged);
+    ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << session.Program().Stderr();
-    ASSERT_TRUE(session.ShowsChart("before-soak"));
     const pid_t pid = session.Program().Pid();
     const Rect client = session.X().ClientRect(w);
 
@@ -82,9 +81,8 @@ TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
     Session session(GetParam());
     XConnection& x = session.X();
     ChildProcess& program = session.Program();
+    ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << program.Stderr();
-    ASSERT_TRUE(session.ShowsChart("before-storm"));
     const Rect original = x.ClientRect(w);
 
     std::mt19937 random(3);
@@ -147,18 +145,15 @@ TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
     EXPECT_TRUE(session.ShowsChartAtSize("after-storm", original.Width, original.Height));
 
     x.RequestClose(w, session.Managed());
-    const auto status = program.WaitFor(ExitTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running after a close request";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
 }
 
 TEST_P(ResizeStorm, CloseInTheMiddleOfTheStormExitsZero) {
     Session session(GetParam());
     XConnection& x = session.X();
     ChildProcess& program = session.Program();
+    ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << program.Stderr();
-    ASSERT_TRUE(session.ShowsChart("before-storm"));
 
     std::mt19937 random(11);
     for (int i = 0; i < 100; ++i) StormStep(x, w, random);
@@ -167,9 +162,7 @@ TEST_P(ResizeStorm, CloseInTheMiddleOfTheStormExitsZero) {
     // these requests fail on the test's connection, which is fine.
     for (int i = 0; i < 100 && program.Running(); ++i) StormStep(x, w, random);
 
-    const auto status = program.WaitFor(ExitTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running after a close request";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
     EXPECT_EQ(program.Stderr(), "");
 }
 
@@ -183,8 +176,7 @@ class LostDisplay : public ::testing::TestWithParam<Manager> {};
 TEST_P(LostDisplay, EndsWithOneClearLineAndNonZeroExit) {
     Session session(GetParam());
     ChildProcess& program = session.Program();
-    ASSERT_NE(session.MainWindow(), None) << program.Stderr();
-    ASSERT_TRUE(session.ShowsChart("before-loss"));
+    ASSERT_TRUE(session.Started());
 
     const auto start = Clock::now();
     session.KillServer();
@@ -310,9 +302,8 @@ TEST_P(HostileClient, IsSurvivedWithThePictureIntact) {
     Session session(manager);
     XConnection& x = session.X();
     ChildProcess& program = session.Program();
+    ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << program.Stderr();
-    ASSERT_TRUE(session.ShowsChart("before"));
 
     for (int round = 0; round < 3; ++round) abuse.Do(x, w);
     x.Sync();
@@ -324,9 +315,7 @@ TEST_P(HostileClient, IsSurvivedWithThePictureIntact) {
     EXPECT_TRUE(session.Dialogs().empty()) << "the abuse raised an error dialog";
     ASSERT_TRUE(program.Running()) << program.Stderr();
     x.SendDeleteWindow(w);
-    const auto status = program.WaitFor(ExitTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running after a close request";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
     // X errors may be reported on stderr; anything said is kept in the log.
     if (!program.Stderr().empty()) RecordProperty("ProgramStderr", program.Stderr());
 }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         session_ = std::make_unique<Session>(GetParam());
         window_ = session_->MainWindow();
-        ASSERT_NE(window_, None) << "no window titled Form1; program stderr:\n"
+        ASSERT_NE(window_, None) << "no window titled Form1; stderr:\n"
                                  << session_->Program().Stderr();
     }
 
@@ -134,9 +134,7 @@ TEST_P(ProgramWindow, UncoveringRepaintsTheCoveredPartIdentically) {
 TEST_P(ProgramWindow, CloseThroughTheWindowManagerExitsZeroPromptly) {
     ASSERT_TRUE(session_->ShowsChart("before-close"));
     X().RequestClose(window_, session_->Managed());
-    const auto status = Program().WaitFor(ExitTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running after a close request";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_TRUE(EndsWithExitZero(Program(), "a close request"));
     EXPECT_EQ(Program().Stderr(), "");
 }
 
@@ -148,9 +146,7 @@ TEST_P(ProgramWindow, TwoCloseRequestsAtOnceExitZero) {
     X().SendDeleteWindow(window_);
     X().SendDeleteWindow(window_);
     if (session_->Managed()) X().RequestClose(window_, true);
-    const auto status = Program().WaitFor(ExitTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running after two close requests";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
+    EXPECT_TRUE(EndsWithExitZero(Program(), "two close requests"));
     EXPECT_EQ(Program().Stderr(), "");
 }
 
@@ -171,9 +167,8 @@ class ResizedWindow : public ::testing::TestWithParam<std::tuple<Manager, SizeCa
 TEST_P(ResizedWindow, ShowsTheChartCroppedOrPaddedWithBlack) {
     const auto [manager, size] = GetParam();
     Session session(manager);
+    ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << session.Program().Stderr();
-    ASSERT_TRUE(session.ShowsChart("before-resize"));
 
     session.X().Resize(w, size.Width, size.Height);
     EXPECT_TRUE(session.ShowsChartAtSize(size.Name, size.Width, size.Height));

@@ -35,6 +35,23 @@ Window Session::MainWindow() {
     return window_;
 }
 
+::testing::AssertionResult Session::Started() {
+    if (MainWindow() == None)
+        return ::testing::AssertionFailure() << "no window titled Form1 appeared; stderr:\n"
+                                             << program_->Stderr();
+    return ShowsChart("at-start");
+}
+
+::testing::AssertionResult EndsWithExitZero(ChildProcess& program, const std::string& after) {
+    const auto status = program.WaitFor(ExitTimeout);
+    if (!status) return ::testing::AssertionFailure() << "still running after " << after;
+    if (!status->Exited || status->Code != 0)
+        return ::testing::AssertionFailure()
+               << "after " << after << " the program " << status->Describe() << "; stderr:\n"
+               << program.Stderr();
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult Session::ShowsChart(const std::string& tag, milliseconds timeout) {
     const Window w = MainWindow();
     if (w == None) return ::testing::AssertionFailure() << "no window titled Form1 appeared";

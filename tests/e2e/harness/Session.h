@@ -34,6 +34,9 @@ public:
     // Waits for the main window ("Form1") to be viewable; None on timeout.
     Window MainWindow();
 
+    // The main window is up and shows the chart.
+    ::testing::AssertionResult Started();
+
     // Waits until the client area shows exactly what a client area of its
     // current size must show. On failure the pictures are saved and the
     // message says where.
@@ -60,6 +63,10 @@ private:
     std::unique_ptr<ChildProcess> program_;
     Window window_ = None;
 };
+
+// The program ends within ExitTimeout with exit code 0; `after` says what
+// should have ended it.
+::testing::AssertionResult EndsWithExitZero(ChildProcess& program, const std::string& after);
 
 // The current test's name, usable in a file name.
 std::string TestTag();
