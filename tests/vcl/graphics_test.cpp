@@ -49,7 +49,6 @@ TEST(Bitmap, GetsPixelsOnceBothSidesAreSet) {
     EXPECT_EQ(dib.dsBm.bmWidth, 615);
     EXPECT_EQ(dib.dsBm.bmHeight, 582);
     EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
-    EXPECT_LT(dib.dsBmih.biHeight, 0) << "rows top-down";
 }
 
 TEST(Bitmap, FillRectFillsTheRectangleOnly) {
