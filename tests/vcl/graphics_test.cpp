@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "vcl/SysUtils.h"
 
@@ -51,38 +53,41 @@ TEST(Bitmap, GetsPixelsOnceBothSidesAreSet) {
     EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
 }
 
-TEST(Bitmap, FillRectFillsTheRectangleOnly) {
+struct FillCase {
+    const char* Label;
+    TRect Rect;
+};
+
+void PrintTo(const FillCase& fill, std::ostream* os) {
+    *os << fill.Label;
+}
+
+const FillCase kFills[] = {
+    {"Inside", TRect(2, 3, 7, 9)},
+    {"TopRow", TRect(0, 0, 10, 1)},  // row 0 of the pixels is the top of the picture
+    {"BeyondTheEdges", TRect(-5, 8, 100, 100)},
+    {"Empty", TRect(4, 4, 4, 9)},
+};
+
+class FillsTheRectangleOnly : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillsTheRectangleOnly, ClippedToTheBitmap) {
     TBitmap bitmap;
     bitmap.SetSize(10, 12);
     Fill(bitmap, clWhite, TRect(0, 0, 10, 12));
-    Fill(bitmap, clBlack, TRect(2, 3, 7, 9));
+    const TRect& r = GetParam().Rect;
+    Fill(bitmap, clBlack, r);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 10; ++x) {
-            const bool inside = x >= 2 && x < 7 && y >= 3 && y < 9;
-            EXPECT_EQ(PixelAt(bitmap, x, y), inside ? 0x000000u : 0xFFFFFFu)
+            const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            ASSERT_EQ(PixelAt(bitmap, x, y), inside ? 0x000000u : 0xFFFFFFu)
                 << "at (" << x << ", " << y << ")";
         }
     }
 }
 
-TEST(Bitmap, FillRectBeyondTheBitmapIsClipped) {
-    TBitmap bitmap;
-    bitmap.SetSize(4, 4);
-    Fill(bitmap, clWhite, TRect(0, 0, 4, 4));
-    Fill(bitmap, clRed, TRect(-5, 2, 100, 100));
-    EXPECT_EQ(PixelAt(bitmap, 0, 1), 0xFFFFFFu);
-    EXPECT_EQ(PixelAt(bitmap, 0, 2), 0xFF0000u);
-    EXPECT_EQ(PixelAt(bitmap, 3, 3), 0xFF0000u);
-}
-
-TEST(Bitmap, RowZeroIsTheTopRow) {
-    TBitmap bitmap;
-    bitmap.SetSize(3, 3);
-    Fill(bitmap, clBlack, TRect(0, 0, 3, 3));
-    Fill(bitmap, clBlue, TRect(0, 0, 3, 1));
-    EXPECT_EQ(PixelAt(bitmap, 1, 0), 0x0000FFu);
-    EXPECT_EQ(PixelAt(bitmap, 1, 2), 0x000000u);
-}
+INSTANTIATE_TEST_SUITE_P(Canvas, FillsTheRectangleOnly, ::testing::ValuesIn(kFills),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(Bitmap, ResizingKeepsTheSharedPixels) {
     TBitmap bitmap;
