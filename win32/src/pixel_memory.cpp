@@ -23,7 +23,9 @@ constexpr size_t kPoolBytes = 128u * 1024 * 1024;
 constexpr size_t kPageSize = 4096;
 
 PixelBlockLender* g_lender = nullptr;
-std::vector<PixelBlock*> g_pool;  // free blocks, most recently released last
+// Free blocks, most recently released last. Never destroyed: the blocks stay
+// reachable until the process ends, and no static destructor runs after X.
+std::vector<PixelBlock*>& g_pool = *new std::vector<PixelBlock*>;
 
 bool g_limitsRead = false;
 size_t g_limitBytes = 0;
