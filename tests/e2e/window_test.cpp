@@ -131,6 +131,18 @@ TEST_P(ProgramWindow, UncoveringRepaintsTheCoveredPartIdentically) {
     }
 }
 
+// Moving changes neither the outer size nor the picture (X moves the
+// window's contents along; nothing is repainted wrongly or left behind).
+TEST_P(ProgramWindow, MovingKeepsTheOuterSizeAndThePicture) {
+    ASSERT_TRUE(session_->ShowsChart("before-move"));
+    X().MoveResize(window_, 400, 300, X().ClientRect(window_).Width,
+                   X().ClientRect(window_).Height);
+    const Rect moved{400, 300, DesignedWidth, DesignedHeight};
+    EXPECT_TRUE(WaitUntil([&] { return X().OuterRect(window_) == moved; }, milliseconds(3000)))
+        << "outer rectangle " << X().OuterRect(window_) << ", expected " << moved;
+    EXPECT_TRUE(session_->ShowsChart("after-move"));
+}
+
 TEST_P(ProgramWindow, CloseThroughTheWindowManagerExitsZeroPromptly) {
     ASSERT_TRUE(session_->ShowsChart("before-close"));
     X().RequestClose(window_, session_->Managed());
@@ -172,6 +184,10 @@ TEST_P(ResizedWindow, ShowsTheChartCroppedOrPaddedWithBlack) {
 
     session.X().Resize(w, size.Width, size.Height);
     EXPECT_TRUE(session.ShowsChartAtSize(size.Name, size.Width, size.Height));
+    // Shrinking exposes nothing, so what is on screen may still be the old
+    // paint: a full repaint at the new size must give the same picture.
+    ASSERT_TRUE(session.RepaintAndWait());
+    EXPECT_TRUE(session.ShowsChart(std::string(size.Name) + "-repainted"));
     // And back: the part that had been cut off comes back exactly.
     session.X().Resize(w, 500, 400);
     EXPECT_TRUE(session.ShowsChartAtSize(std::string(size.Name) + "-then-500x400", 500, 400));
