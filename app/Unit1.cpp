@@ -12,9 +12,9 @@ ULONG_PTR GdiplusToken = 0;
 namespace {
 
 // Painting on a window, from BeginPaint to EndPaint. Painting ends also when
-// the paint fails part-way: a paint that never ends leaves the update region
-// invalid, and the window would be asked to paint (and fail) again at once,
-// for ever, behind the error dialog.
+// the paint fails part-way, before the error reaches the exception display:
+// EndPaint gives back the paint DC, which a failing paint would otherwise keep,
+// one more on every paint the window is asked for while the error lasts.
 class TPaintScope {
 public:
     explicit TPaintScope(HWND Window) : window_(Window), dc_(BeginPaint(Window, &paint_)) {}

@@ -68,11 +68,12 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     } catch (...) {
         if (Application != nullptr) Application->HandleException(form);
     }
+    // After CM_RELEASE the form is gone and only the message is left to use;
+    // at WM_NCDESTROY it still exists (it may be inside its destructor).
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtr(window, GWLP_USERDATA, 0);
         form->handle_ = nullptr;
     }
-    // The form may be gone here (CM_RELEASE): only the message is left to use.
     return message.Result;
 }
 
