@@ -17,6 +17,15 @@
 #define WINUSERAPI
 #define WINGDIAPI
 
+// Keywords of 16-bit Windows that the real header still defines (far and near
+// as nothing, pascal as __stdcall): code that names a variable "far" does not
+// build against it, so it must not build here either.
+#define far
+#define near
+#define pascal
+#define FAR
+#define NEAR
+
 // ---- Basic types -------------------------------------------------------------
 typedef int BOOL;
 typedef unsigned char BYTE;
