@@ -1,0 +1,83 @@
+// The chart's cost: geometry alone, the drawing sequence through our GDI+
+// layer, and the same sequence written against Cairo, in one run.
+//
+//   build-*/bench/chart_bench
+//
+// Each drawing case draws into the same 615 x 582 32-bit DIB section over and
+// over; the pixels are not cleared between iterations in either case.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <benchmark/benchmark.h>
+
+#include "CairoRadarChart.h"
+#include "RadarChart.h"
+#include "RadarGeometry.h"
+
+namespace {
+
+constexpr int kWidth = 615, kHeight = 582;
+
+// A memory DC holding a black top-down DIB section, and GDI+ started.
+class Canvas {
+public:
+    Canvas() {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        Gdiplus::GdiplusShutdown(token_);
+    }
+    HDC Dc() const { return dc_; }
+    uint8_t* Bits() const { return static_cast<uint8_t*>(bits_); }
+
+private:
+    ULONG_PTR token_ = 0;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+void BM_ComputeRadarGeometry(benchmark::State& state) {
+    for (auto _ : state) {
+        RadarGeometry g = ComputeRadarGeometry();
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_ComputeRadarGeometry);
+
+void BM_DrawRadarChart_OurGdiplus(benchmark::State& state) {
+    Canvas canvas;
+    for (auto _ : state) {
+        DrawRadarChart(canvas.Dc());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawRadarChart_OurGdiplus)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawRadarChart_PlainCairo(benchmark::State& state) {
+    Canvas canvas;
+    for (auto _ : state) {
+        CairoRadarChart(canvas.Bits(), kWidth, kHeight, kWidth * 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawRadarChart_PlainCairo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,448 @@
+#include "raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Gdiplus {
+namespace raster {
+namespace {
+
+// Coordinates inside the rasteriser are 24.8 fixed point.
+constexpr int kShift = 8;
+constexpr int32_t kOne = 1 << kShift;  // one pixel
+constexpr int32_t kMask = kOne - 1;
+
+// Clipping leaves every coordinate at or right of 0 and at or below 0, where
+// adding a half and truncating is rounding (std::lround is a library call).
+inline int32_t ToFixed(double v) {
+    return static_cast<int32_t>(v * kOne + 0.5);
+}
+
+// x * a / 255 for each of the four bytes of x, rounded as pixman rounds.
+inline uint32_t MulUn8x4(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Source-over of a premultiplied source: s + d * (255 - alpha(s)) / 255. The
+// sum cannot pass 255 in any byte, since no premultiplied byte exceeds alpha.
+inline uint32_t Over(uint32_t source, uint32_t inverseAlpha, uint32_t dest) {
+    return source + MulUn8x4(dest, inverseAlpha);
+}
+
+// Source-over of one colour onto a run of pixels, four at a time where SSE2
+// is there (every x86-64): the inside of a translucent fill is one long run
+// per row, and this loop is most of what such a fill costs. Same arithmetic
+// as Over, in 16-bit lanes. Returns where it stopped; Over does the rest.
+inline uint32_t* OverRun(uint32_t source, uint32_t inverseAlpha, uint32_t* pixel, uint32_t* end) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i src = _mm_set1_epi32(static_cast<int>(source));
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(inverseAlpha));
+    const __m128i half = _mm_set1_epi16(0x80);
+    auto scale = [&](__m128i x) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, inv), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; end - pixel >= 4; pixel += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        const __m128i lo = scale(_mm_unpacklo_epi8(d, zero));
+        const __m128i hi = scale(_mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel),
+                         _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+    }
+#else
+    (void)source;
+    (void)inverseAlpha;
+    (void)end;
+#endif
+    return pixel;
+}
+
+// An opaque run: four pixels a store where SSE2 is there (std::fill stays a
+// pixel at a time here), most of a wide opaque stroke's cost otherwise.
+inline void Fill(uint32_t value, uint32_t* pixel, uint32_t* end) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (; end - pixel >= 4; pixel += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), v);
+#endif
+    for (; pixel < end; ++pixel) *pixel = value;
+}
+
+// The 8-bit premultiplied colour pixman makes of Cairo's source colour
+// (Cairo keeps 16 bits per channel, rounded; pixman keeps their top 8).
+uint32_t Premultiply(uint32_t argb) {
+    const double alpha = (argb >> 24) / 255.0;
+    auto channel = [&](int shift) {
+        const double value = ((argb >> shift) & 0xFF) / 255.0 * alpha;
+        return (static_cast<uint32_t>(value * 65535.0 + 0.5) >> 8) << shift;
+    };
+    return ((argb >> 24) << 24) | channel(16) | channel(8) | channel(0);
+}
+
+// Blends one colour through coverage values into the pixels.
+class Blender {
+public:
+    Blender(uint32_t argb, const PixelTarget& target)
+        : source_(Premultiply(argb)), target_(target) {}
+
+    void Span(int y, int x, int length, uint32_t coverage) {
+        if (coverage == 0 || length <= 0) return;
+        uint32_t* pixel = target_.Row(y) + x;
+        uint32_t* const end = pixel + length;
+        const uint32_t s = coverage == 255 ? source_ : MulUn8x4(source_, coverage);
+        const uint32_t inverse = 255 - (s >> 24);
+        if (inverse == 0) {
+            Fill(s, pixel, end);
+            return;
+        }
+        pixel = OverRun(s, inverse, pixel, end);
+        for (; pixel < end; ++pixel) *pixel = Over(s, inverse, *pixel);
+    }
+
+    // No tests on the coverage: 0 leaves the pixel as it was and 255 gives
+    // the whole source, and a boundary pixel's coverage is too irregular for
+    // a branch on it to be predicted.
+    void Pixel(int y, int x, uint32_t coverage) {
+        uint32_t* pixel = target_.Row(y) + x;
+        const uint32_t s = MulUn8x4(source_, coverage);
+        *pixel = Over(s, 255 - (s >> 24), *pixel);
+    }
+
+    void Values(int y, int x, int length, const uint8_t* coverage) {
+        uint32_t* pixel = target_.Row(y) + x;
+        for (int i = 0; i < length; ++i) {
+            if (coverage[i] == 0) continue;
+            const uint32_t s = MulUn8x4(source_, coverage[i]);
+            pixel[i] = Over(s, 255 - (s >> 24), pixel[i]);
+        }
+    }
+
+private:
+    const uint32_t source_;
+    const PixelTarget& target_;
+};
+
+// Appends runs to a mask, joining neighbouring single-coverage pixels.
+class MaskWriter {
+public:
+    explicit MaskWriter(Mask* mask) : mask_(mask) {}
+
+    void Pixel(int y, int x, uint32_t coverage) {
+        if (coverage == 0) return;
+        std::vector<Run>& runs = mask_->Runs;
+        if (!runs.empty()) {
+            Run& last = runs.back();
+            if (last.Coverage < 0 && last.Y == y && last.X + last.Length == x) {
+                mask_->Values.push_back(static_cast<uint8_t>(coverage));
+                ++last.Length;
+                return;
+            }
+        }
+        Add(y, x, 1, -1, static_cast<uint32_t>(mask_->Values.size()));
+        mask_->Values.push_back(static_cast<uint8_t>(coverage));
+    }
+
+    void Span(int y, int x, int length, uint32_t coverage) {
+        if (coverage == 0 || length <= 0) return;
+        Add(y, x, length, static_cast<int32_t>(coverage), 0);
+    }
+
+private:
+    // Field by field: a whole Run built on the stack and copied in stalls on
+    // store forwarding.
+    void Add(int y, int x, int length, int32_t coverage, uint32_t offset) {
+        Run& run = mask_->Runs.emplace_back();
+        run.Y = y;
+        run.X = x;
+        run.Length = length;
+        run.Coverage = coverage;
+        run.Offset = offset;
+    }
+
+    Mask* mask_;
+};
+
+// 8-bit coverage of a winding value scaled by 2 * 256 * 256 per unit, under
+// the fill rule; 255 is exactly one unit.
+inline uint32_t Coverage(int64_t raw, FillRule rule) {
+    constexpr int64_t kUnit = int64_t{2} * kOne * kOne;
+    int64_t v = raw < 0 ? -raw : raw;
+    if (rule == FillRule::EvenOdd) {
+        v &= 2 * kUnit - 1;  // the period of even-odd is two units
+        if (v > kUnit) v = 2 * kUnit - v;
+    } else if (v > kUnit) {
+        v = kUnit;
+    }
+    return static_cast<uint32_t>((v * 255 + kUnit / 2) / kUnit);
+}
+
+}  // namespace
+
+namespace {
+
+// Where an edge's cells go. Kept in a local object whose members the
+// compiler holds in registers: going through the rasteriser's own members
+// for every cell chains each write to the last through memory, which cost
+// more than all the arithmetic. Cells of one pixel are not merged here; the
+// sweep adds up cells with the same x.
+struct CellOut {
+    Rasterizer::Cell* Next;
+
+    void Add(int32_t x, int32_t y, int32_t cover, int32_t area) {
+        Rasterizer::Cell* cell = Next++;
+        cell->X = x;
+        cell->Y = y;
+        cell->Cover = cover;
+        cell->Area = area;
+    }
+};
+
+// An edge piece inside one row, from (x1, y1) to (x2, y2), y1 < y2 measured
+// from the row's top (0 .. 256): one cell per pixel it passes through.
+// dydx is the edge's height per unit of x; the height where it leaves each
+// pixel comes from it by one multiply-add (division is slow), and the shares
+// still add up to the piece's height exactly.
+inline void AddRowPiece(CellOut& out, int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        int32_t sign, double dydx) {
+    const int32_t height = y2 - y1;
+    if (height == 0) return;
+    const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+    const int32_t fx1 = x1 & kMask, fx2 = x2 & kMask;
+    if (ex1 == ex2) {
+        out.Add(ex1, row, sign * height, sign * (fx1 + fx2) * height);
+        return;
+    }
+    // Which side of the first pixel the piece leaves by.
+    const int32_t step = x2 > x1 ? 1 : -1;
+    const int32_t exit = x2 > x1 ? kOne : 0;
+    double reach = y1 + (x2 > x1 ? kOne - fx1 : fx1) * dydx;  // height at that side
+    const double across = kOne * dydx;                        // per whole pixel
+    int32_t at = std::min(y2, static_cast<int32_t>(reach + 0.5));
+    out.Add(ex1, row, sign * (at - y1), sign * (fx1 + exit) * (at - y1));
+    for (int32_t ex = ex1 + step; ex != ex2; ex += step) {
+        reach += across;
+        const int32_t next = std::min(y2, static_cast<int32_t>(reach + 0.5));
+        out.Add(ex, row, sign * (next - at), sign * kOne * (next - at));
+        at = next;
+    }
+    out.Add(ex2, row, sign * (y2 - at), sign * (fx2 + kOne - exit) * (y2 - at));
+}
+
+// A downward edge (y1 < y2) in fixed point, row by row; sign is -1 for an
+// edge that went upwards before it was turned round.
+inline void AddFixedEdge(CellOut& out, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int32_t sign) {
+    int32_t ey1 = y1 >> kShift;
+    const int32_t ey2 = y2 >> kShift;
+    const int32_t fy1 = y1 & kMask, fy2 = y2 & kMask;
+    const int32_t dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0) {  // vertical: one cell per row
+        const int32_t ex = x1 >> kShift, twoFx = 2 * (x1 & kMask);
+        if (ey1 == ey2) {
+            out.Add(ex, ey1, sign * dy, sign * twoFx * dy);
+            return;
+        }
+        out.Add(ex, ey1, sign * (kOne - fy1), sign * twoFx * (kOne - fy1));
+        for (++ey1; ey1 < ey2; ++ey1) out.Add(ex, ey1, sign * kOne, sign * twoFx * kOne);
+        if (fy2 != 0) out.Add(ex, ey2, sign * fy2, sign * twoFx * fy2);
+        return;
+    }
+    const double dydx = double(dy) / std::abs(double(dx));
+    if (ey1 == ey2) {
+        AddRowPiece(out, ey1, x1, fy1, x2, fy2, sign, dydx);
+        return;
+    }
+    // The x where the edge leaves each row, from its slope. Rounding there
+    // moves no height between rows: each row's piece still spans the row.
+    const double slope = double(dx) / double(dy);
+    int32_t xFrom = x1, yFrom = fy1;
+    for (; ey1 < ey2; ++ey1) {
+        const double offset = (((ey1 + 1) << kShift) - y1) * slope;
+        const int32_t xTo = x1 + static_cast<int32_t>(offset >= 0 ? offset + 0.5 : offset - 0.5);
+        AddRowPiece(out, ey1, xFrom, yFrom, xTo, kOne, sign, dydx);
+        xFrom = xTo;
+        yFrom = 0;
+    }
+    AddRowPiece(out, ey1, xFrom, 0, x2, fy2, sign, dydx);
+}
+
+}  // namespace
+
+// Clips an edge to the surface, turns it downwards and hands it on in fixed
+// point. Makes room first for every cell it can produce.
+void Rasterizer::AddEdge(double x0, double y0, double x1, double y1) {
+    if (y0 == y1) return;  // a horizontal edge covers nothing
+    // Walk downwards; an upward edge counts negatively.
+    int32_t sign = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        sign = -1;
+    }
+    const double height = height_;
+    if (y1 <= 0.0 || y0 >= height) return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    if (y0 < 0.0) {
+        x0 += (0.0 - y0) * dxdy;
+        y0 = 0.0;
+    }
+    if (y1 > height) {
+        x1 -= (y1 - height) * dxdy;
+        y1 = height;
+    }
+
+    // Horizontal clipping: what lies left of the surface still counts for
+    // every pixel to its right, so it becomes a vertical edge at x = 0; what
+    // lies right of it affects no visible pixel and is dropped. Split the
+    // edge where it crosses x = 0 and x = width.
+    const double width = width_;
+    double ys[4] = {y0, y1, y1, y1};
+    int pieces = 1;
+    if (x0 != x1) {
+        for (double bound : {0.0, width}) {
+            if ((x0 < bound) == (x1 < bound)) continue;  // does not cross it
+            const double t = (bound - x0) / (x1 - x0);
+            if (t > 0.0 && t < 1.0) ys[pieces++] = y0 + t * (y1 - y0);
+        }
+        if (pieces == 3 && ys[1] > ys[2]) std::swap(ys[1], ys[2]);
+        ys[pieces] = y1;
+    }
+    // At most one cell per row and per column crossed, plus the ends.
+    // (rounding can add one more per row).
+    const size_t most = static_cast<size_t>(std::fabs(x1 - x0) + 2.0 * (y1 - y0)) + 8 * pieces + 8;
+    if (cells_.size() - cellCount_ < most)
+        cells_.resize(std::max(cells_.size() * 2, cellCount_ + most));
+    CellOut out{cells_.data() + cellCount_};
+    for (int p = 0; p < pieces; ++p) {
+        const double ya = ys[p], yb = ys[p + 1];
+        if (yb <= ya) continue;
+        double xa = x0 + (ya - y0) * dxdy, xb = x0 + (yb - y0) * dxdy;
+        const double mid = (xa + xb) * 0.5;
+        if (mid >= width) continue;
+        if (mid <= 0.0) xa = xb = 0.0;
+        xa = std::min(std::max(xa, 0.0), width);
+        xb = std::min(std::max(xb, 0.0), width);
+        const int32_t fyA = ToFixed(ya), fyB = ToFixed(yb);
+        if (fyA < fyB) AddFixedEdge(out, ToFixed(xa), fyA, ToFixed(xb), fyB, sign);
+    }
+    cellCount_ = static_cast<size_t>(out.Next - cells_.data());
+}
+
+bool Rasterizer::Build(const Path& path, int width, int height) {
+    cellCount_ = 0;
+    width_ = width;
+    height_ = height;
+    if (width <= 0 || height <= 0) return false;
+
+    const size_t contours = path.Starts.size();
+    for (size_t c = 0; c < contours; ++c) {
+        const size_t begin = path.Starts[c];
+        const size_t end = c + 1 < contours ? path.Starts[c + 1] : path.Points.size();
+        if (end - begin < 2) continue;
+        for (size_t i = begin; i < end; ++i) {
+            const Vec& a = path.Points[i];
+            const Vec& b = path.Points[i + 1 < end ? i + 1 : begin];  // closed
+            AddEdge(a.X, a.Y, b.X, b.Y);
+        }
+    }
+    if (cellCount_ == 0) return false;
+    const Cell* const cells = cells_.data();
+    const Cell* const cellsEnd = cells + cellCount_;
+
+    // Group the cells by row: a counting sort over the rows touched.
+    int minRow = cells[0].Y, maxRow = cells[0].Y;
+    for (const Cell* cell = cells; cell < cellsEnd; ++cell) {
+        minRow = std::min(minRow, cell->Y);
+        maxRow = std::max(maxRow, cell->Y);
+    }
+    const size_t rows = static_cast<size_t>(maxRow - minRow) + 1;
+    rowStart_.assign(rows + 1, 0);
+    for (const Cell* cell = cells; cell < cellsEnd; ++cell) ++rowStart_[cell->Y - minRow + 1];
+    for (size_t r = 0; r < rows; ++r) rowStart_[r + 1] += rowStart_[r];
+    if (sorted_.size() < cellCount_) sorted_.resize(cellCount_);
+    // Place the cells, advancing each row's start; then shift the starts back.
+    for (const Cell* cell = cells; cell < cellsEnd; ++cell)
+        sorted_[rowStart_[cell->Y - minRow]++] = *cell;
+    for (size_t r = rows; r > 0; --r) rowStart_[r] = rowStart_[r - 1];
+    rowStart_[0] = 0;
+    minRow_ = minRow;
+    return true;
+}
+
+template <class Sink>
+void Rasterizer::Sweep(FillRule rule, Sink& sink) {
+    const size_t rows = rowStart_.size() - 1;
+    for (size_t r = 0; r < rows; ++r) {
+        Cell* first = sorted_.data() + rowStart_[r];
+        Cell* last = sorted_.data() + rowStart_[r + 1];
+        if (first == last) continue;
+        const int y = minRow_ + static_cast<int>(r);
+        // A row holds a few runs of cells, each already in x order.
+        if (last - first <= 24) {
+            for (Cell* i = first + 1; i < last; ++i) {
+                const Cell moving = *i;
+                Cell* j = i;
+                for (; j > first && (j - 1)->X > moving.X; --j) *j = *(j - 1);
+                *j = moving;
+            }
+        } else {
+            std::sort(first, last, [](const Cell& a, const Cell& b) { return a.X < b.X; });
+        }
+
+        int64_t winding = 0;  // covers of the cells swept so far, 256 per unit
+        int nextX = 0;        // first pixel not yet written
+        for (Cell* cell = first; cell < last;) {
+            const int x = cell->X;
+            int64_t cover = 0, area = 0;
+            for (; cell < last && cell->X == x; ++cell) {
+                cover += cell->Cover;
+                area += cell->Area;
+            }
+            if (x >= width_) break;
+            // The pixels between the previous cell and this one, then this one.
+            if (x > nextX) sink.Span(y, nextX, x - nextX, Coverage(winding << (kShift + 1), rule));
+            winding += cover;
+            sink.Pixel(y, x, Coverage((winding << (kShift + 1)) - area, rule));
+            nextX = x + 1;
+        }
+        if (nextX < width_)
+            sink.Span(y, nextX, width_ - nextX, Coverage(winding << (kShift + 1), rule));
+    }
+}
+
+void Rasterizer::RenderToMask(const Path& path, FillRule rule, int width, int height, Mask* mask) {
+    mask->Clear();
+    if (!Build(path, width, height)) return;
+    MaskWriter writer(mask);
+    Sweep(rule, writer);
+}
+
+void Rasterizer::RenderOnto(const Path& path, FillRule rule, const PixelTarget& target,
+                            uint32_t argb) {
+    if ((argb >> 24) == 0 || !Build(path, target.Width, target.Height)) return;
+    Blender blender(argb, target);
+    Sweep(rule, blender);
+}
+
+void Composite(const Mask& mask, uint32_t argb, const PixelTarget& target) {
+    if ((argb >> 24) == 0) return;
+    Blender blender(argb, target);
+    for (const Run& run : mask.Runs) {
+        if (run.Coverage >= 0) {
+            blender.Span(run.Y, run.X, run.Length, static_cast<uint32_t>(run.Coverage));
+        } else {
+            blender.Values(run.Y, run.X, run.Length, mask.Values.data() + run.Offset);
+        }
+    }
+}
+
+}  // namespace raster
+}  // namespace Gdiplus
