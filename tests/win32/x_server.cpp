@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -75,7 +76,8 @@ XServer::XServer(bool withWindowManager, const std::string& extraArguments) {
     std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(pipeFds[1]),
                                           "-screen",   "0",          "1280x1024x24",
                                           "-nolisten", "tcp"};
-    if (!extraArguments.empty()) arguments.push_back(extraArguments);
+    std::istringstream extra(extraArguments);
+    for (std::string word; extra >> word;) arguments.push_back(word);
     server_ = Spawn(arguments, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;

@@ -1,0 +1,65 @@
+// Without MIT-SHM (a server without the extension, or RADARCHART_WIN32_NO_SHM
+// set) pictures still reach the window, pixel for pixel, by XPutImage, and
+// the per-paint buffer is still reused.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "test_window.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+#include "x11_image_transfer.h"
+#include "x_server.h"
+
+namespace {
+
+uint32_t Pattern(int x, int y) {
+    return (uint32_t(x & 0xFF) << 16) | (uint32_t(y & 0xFF) << 8) | 0x33;
+}
+
+HBITMAP PatternDib(int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    auto* pixels = static_cast<uint32_t*>(*bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[y * width + x] = Pattern(x, y);
+    return dib;
+}
+
+TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
+    HWND window = testw::CreateShown(0, 0, 320, 240);
+    ASSERT_NE(window, nullptr);
+    testw::DispatchPending();
+    EXPECT_FALSE(win32::x11::Connection::IfOpen()->shmUsable);
+    void* firstBits = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        void* bits = nullptr;
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP dib = PatternDib(615, 582, &bits);
+        if (round == 0) firstBits = bits;
+        EXPECT_EQ(bits, firstBits);
+        HGDIOBJ old = SelectObject(memory, dib);
+        HDC screen = GetDC(window);
+        EXPECT_TRUE(BitBlt(screen, 0, 0, 615, 582, memory, 0, 0, SRCCOPY));
+        ReleaseDC(window, screen);
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        EXPECT_EQ(win32::x11::LastTransferPath(), win32::x11::TransferPath::PlainImage);
+    }
+    XSync(win32::x11::Connection::IfOpen()->display, False);
+    testx::Observer observer;
+    const auto pixels = observer.Pixels(win32::FindWindowQuietly(window)->XWindow, 0, 0, 320, 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(pixels[y * 320 + x], Pattern(x, y)) << x << "," << y;
+    testw::Reset();
+}
+
+}  // namespace
