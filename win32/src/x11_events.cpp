@@ -204,14 +204,15 @@ void OnPointer(const WindowPtr& window, const XEvent& event) {
         msg.message = WM_MOUSEMOVE;
         msg.lParam = MAKELPARAM(event.xmotion.x, event.xmotion.y);
         msg.time = static_cast<DWORD>(event.xmotion.time);
+        msg.pt = POINT{event.xmotion.x_root, event.xmotion.y_root};
     } else {
         if (event.xbutton.button != Button1) return;
         msg.message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         msg.wParam = event.type == ButtonPress ? 1 : 0;  // MK_LBUTTON
         msg.lParam = MAKELPARAM(event.xbutton.x, event.xbutton.y);
         msg.time = static_cast<DWORD>(event.xbutton.time);
+        msg.pt = POINT{event.xbutton.x_root, event.xbutton.y_root};
     }
-    msg.pt = POINT{event.xbutton.x_root, event.xbutton.y_root};
     QueueInput(msg);
 }
 

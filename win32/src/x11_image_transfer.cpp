@@ -13,8 +13,9 @@
 // The server reads a segment after XShmPutImage returns. A block lent that way
 // is marked with the request's serial; before its memory is written again
 // (the next bitmap in it, a GDI fill, GetObject handing out the bits,
-// GdiFlush) WaitUntilReturned makes sure the server has got that far, which
-// costs a round trip only if no event or reply has already said so.
+// GdiFlush) WaitUntilReturned makes sure the server has got that far. The
+// put asks for a completion event, so by the next paint that is usually
+// known without the round trip of XSync (the translator ignores the event).
 #include "x11_image_transfer.h"
 
 #include <X11/extensions/XShm.h>
@@ -32,15 +33,12 @@ public:
     explicit ServerLender(Connection& connection) : connection_(connection) {}
 
     void WaitUntilReturned(PixelBlock& block) override {
-        if (block.BusyUntil != 0 &&
-            LastKnownRequestProcessed(connection_.display) < block.BusyUntil)
-            XSync(connection_.display, False);
+        WaitFor(block.BusyUntil);
         block.BusyUntil = 0;
     }
 
     void WaitForAll() override {
-        if (lastLent_ != 0 && LastKnownRequestProcessed(connection_.display) < lastLent_)
-            XSync(connection_.display, False);
+        WaitFor(lastLent_);
         lastLent_ = 0;
     }
 
@@ -69,6 +67,16 @@ public:
         }
         block.Attachment = segment;
         return segment;
+    }
+
+    // Returns once the server has processed request `serial`. The completion
+    // event XShmPutImage asks for usually says so already; reading what has
+    // arrived is cheaper than the round trip of XSync.
+    void WaitFor(unsigned long serial) {
+        Display* display = connection_.display;
+        if (serial == 0 || LastKnownRequestProcessed(display) >= serial) return;
+        XEventsQueued(display, QueuedAfterReading);
+        if (LastKnownRequestProcessed(display) < serial) XSync(display, False);
     }
 
     void Lent(PixelBlock& block) {
@@ -177,7 +185,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
             XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
                                     source.Height, source.Stride);
             image.obdata = reinterpret_cast<char*>(segment);
-            XShmPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy, False);
+            XShmPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy, True);
             lender.Lent(*block);
             g_lastPath = TransferPath::SharedMemory;
             return;
@@ -200,7 +208,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
             XImage image =
                 DibImage(connection, reinterpret_cast<char*>(staging->Data), cx, cy, cx * 4);
             image.obdata = reinterpret_cast<char*>(segment);
-            XShmPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy, False);
+            XShmPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy, True);
             lender.Lent(*staging);
             g_lastPath = TransferPath::SharedStaging;
             return;
