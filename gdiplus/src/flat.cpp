@@ -16,6 +16,7 @@
 //   fixed-point coordinates cannot carry them.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "draw.h"
@@ -41,7 +42,18 @@ bool ValidWidth(REAL width) {
     return std::isfinite(width) && width >= 0.0f;
 }
 
-bool ValidUnit(Unit unit) {
+// An enum argument as the integer the caller passed. A C caller may pass any
+// value, and loading one outside an enum's range as that enum is undefined:
+// the bits are copied out instead.
+template <class Enum>
+int Raw(const Enum& value) {
+    static_assert(sizeof(Enum) == sizeof(int), "GDI+ enums are int-sized");
+    int raw;
+    std::memcpy(&raw, &value, sizeof raw);
+    return raw;
+}
+
+bool ValidUnit(int unit) {
     return unit >= UnitWorld && unit <= UnitMillimeter;
 }
 
@@ -145,7 +157,7 @@ GpStatus WINAPI GdipDeleteGraphics(GpGraphics* graphics) {
 GpStatus WINAPI GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode smoothingMode) {
     GDIPLUS_ENTER();
     if (!IsGraphics(graphics)) return InvalidParameter;
-    if (smoothingMode < SmoothingModeDefault || smoothingMode > SmoothingModeAntiAlias8x8)
+    if (Raw(smoothingMode) < SmoothingModeDefault || Raw(smoothingMode) > SmoothingModeAntiAlias8x8)
         return InvalidParameter;
     graphics->Smoothing = smoothingMode;
     return Ok;
@@ -164,7 +176,7 @@ GpStatus WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen)
     GDIPLUS_ENTER();
     if (pen == nullptr) return InvalidParameter;
     *pen = nullptr;
-    if (!ValidWidth(width) || !ValidUnit(unit)) return InvalidParameter;
+    if (!ValidWidth(width) || !ValidUnit(Raw(unit))) return InvalidParameter;
     *pen = Create<GpPen>(ObjectKind::Pen, color, width, unit);
     return *pen == nullptr ? OutOfMemory : Ok;
 }
@@ -277,7 +289,8 @@ GpStatus WINAPI GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpP
     GDIPLUS_ENTER();
     if (!IsGraphics(graphics) || !IsSolidFill(brush) || points == nullptr || count <= 0)
         return InvalidParameter;
-    if (fillMode != FillModeAlternate && fillMode != FillModeWinding) return InvalidParameter;
+    if (Raw(fillMode) != FillModeAlternate && Raw(fillMode) != FillModeWinding)
+        return InvalidParameter;
     if (!InRange(points, count)) return ValueOverflow;
     const Status bound = graphics->Bind();
     if (bound != Ok) return bound;

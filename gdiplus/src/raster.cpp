@@ -408,13 +408,13 @@ void Rasterizer::Sweep(FillRule rule, Sink& sink) {
             }
             if (x >= width_) break;
             // The pixels between the previous cell and this one, then this one.
-            if (x > nextX) sink.Span(y, nextX, x - nextX, Coverage(winding << (kShift + 1), rule));
+            if (x > nextX) sink.Span(y, nextX, x - nextX, Coverage(winding * (2 * kOne), rule));
             winding += cover;
-            sink.Pixel(y, x, Coverage((winding << (kShift + 1)) - area, rule));
+            sink.Pixel(y, x, Coverage((winding * (2 * kOne)) - area, rule));
             nextX = x + 1;
         }
         if (nextX < width_)
-            sink.Span(y, nextX, width_ - nextX, Coverage(winding << (kShift + 1), rule));
+            sink.Span(y, nextX, width_ - nextX, Coverage(winding * (2 * kOne), rule));
     }
 }
 

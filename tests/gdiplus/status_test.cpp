@@ -323,12 +323,12 @@ TEST_F(InvalidArguments, FewerThanThreePointsFillNothingButAreAccepted) {
 
 TEST_F(InvalidArguments, CoordinatesPastTwoToTheTwentySecondOverflow) {
     const INT huge = 1 << 23;
-    const GpPoint far[] = {{0, 0}, {huge, 0}, {0, 10}};
+    const GpPoint distant[] = {{0, 0}, {huge, 0}, {0, 10}};
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 0, huge, 10), ValueOverflow);
     EXPECT_EQ(GdipDrawLineI(g, pen, -huge, 0, 10, 10), ValueOverflow);
     EXPECT_EQ(GdipDrawEllipseI(g, pen, 0, 0, std::numeric_limits<INT>::max(), 10), ValueOverflow);
-    EXPECT_EQ(GdipDrawPolygonI(g, pen, far, 3), ValueOverflow);
-    EXPECT_EQ(GdipFillPolygonI(g, Brush(), far, 3, FillModeAlternate), ValueOverflow);
+    EXPECT_EQ(GdipDrawPolygonI(g, pen, distant, 3), ValueOverflow);
+    EXPECT_EQ(GdipFillPolygonI(g, Brush(), distant, 3, FillModeAlternate), ValueOverflow);
     EXPECT_TRUE(canvas.AllEqual(0));
 }
 
