@@ -218,10 +218,13 @@ TEST(PixelMemory, TheSameSizeGetsTheSameMemoryBackAndSmallBitmapsStayZeroed) {
     {
         Dib dib(615, 582);
         first = dib.Bits;
+        static_cast<uint32_t*>(dib.Bits)[0] = 0xC0FFEE;
     }
     {
+        // The pool's memory, as it was left: fresh memory would be zero.
         Dib again(615, 582);
         EXPECT_EQ(again.Bits, first);
+        EXPECT_EQ(static_cast<uint32_t*>(again.Bits)[0], 0xC0FFEEu);
         Dib other(615, 582);  // the pool's block is taken: fresh memory
         EXPECT_NE(other.Bits, first);
     }
@@ -311,6 +314,28 @@ TEST(Entry, MainHandsTheCommandLineToWinMain) {
     close(child.ErrFd);
     EXPECT_STREQ(line, "instance=1 previous=1 show=10 line=[echo \"two words\" x]\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string FirstLine(Child& child) {
+    char line[256] = "";
+    if (std::fgets(line, sizeof line, child.Out) == nullptr) line[0] = '\0';
+    int status = 0;
+    waitpid(child.Pid, &status, 0);
+    fclose(child.Out);
+    close(child.ErrFd);
+    return line;
+}
+
+// A test that runs a whole program sets the limit in the environment.
+TEST(PixelMemory, TheEnvironmentLimitFailsLargerBuffers) {
+    setenv("RADARCHART_WIN32_PIXEL_LIMIT", "1000000", 1);
+    Child big = Start({PROBE_PROGRAM, "dib", "615", "582"});
+    Child small = Start({PROBE_PROGRAM, "dib", "400", "400"});
+    unsetenv("RADARCHART_WIN32_PIXEL_LIMIT");
+    EXPECT_EQ(FirstLine(big), "failed 8\n");  // ERROR_NOT_ENOUGH_MEMORY
+    EXPECT_EQ(FirstLine(small), "made\n");
+    Child unlimited = Start({PROBE_PROGRAM, "dib", "615", "582"});
+    EXPECT_EQ(FirstLine(unlimited), "made\n");
 }
 
 TEST(LostDisplay, EndsTheProgramWithOneLineAndAnErrorExit) {

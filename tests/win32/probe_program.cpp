@@ -2,6 +2,8 @@
 //   probe_program echo <args...>  prints what WinMain received, exits 0
 //   probe_program window          shows a window, prints "ready", runs the
 //                                 message loop until WM_QUIT
+//   probe_program dib W H         makes a W x H DIB section, prints "made"
+//                                 or "failed <error>"
 #include <windows.h>
 
 #include <cstdio>
@@ -53,5 +55,22 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         return 0;
     }
     if (std::strcmp(lpCmdLine, "window") == 0) return RunWindow(hInstance);
+    int width = 0, height = 0;
+    if (std::sscanf(lpCmdLine, "dib %d %d", &width, &height) == 2) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (dib != nullptr)
+            std::printf("made\n");
+        else
+            std::printf("failed %lu\n", static_cast<unsigned long>(GetLastError()));
+        return 0;
+    }
     return 64;
 }
