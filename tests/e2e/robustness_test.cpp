@@ -97,7 +97,9 @@ TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
 
     // 32767 x 32767 (X's largest) needs a 4 GiB buffer, more than the Win32
     // layer hands out.
-    x.Resize(w, 32767, 32767);
+    // The repaint request must come after the news of the size: growing a
+    // window that already covers the screen exposes nothing visible.
+    ASSERT_TRUE(x.ResizeAndWait(w, 32767, 32767, PaintTimeout)) << x.ClientRect(w);
     x.SendExpose(w, Rect{0, 0, 600, 500});
     size_t most = 0;
     std::vector<Window> dialogs;
@@ -108,8 +110,19 @@ TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
             return !dialogs.empty();
         },
         PaintTimeout, milliseconds(10));
-    ASSERT_TRUE(shown) << "no error dialog; stderr:\n" << program.Stderr();
+    ASSERT_TRUE(shown) << "no error dialog with the client area at " << x.ClientRect(w)
+                       << "; stderr:\n"
+                       << program.Stderr();
     EXPECT_NE(program.Stderr(), "") << "the error was not written to stderr";
+    // Shown means where the user can see it, not centred on a window that
+    // reaches far beyond the screen.
+    for (Window d : dialogs) {
+        const Rect r = x.OuterRect(d);
+        EXPECT_TRUE(r.X >= 0 && r.Y >= 0 && r.X + r.Width <= VirtualDisplay::ScreenWidth &&
+                    r.Y + r.Height <= VirtualDisplay::ScreenHeight)
+            << "the error dialog is at " << r << ", off the " << VirtualDisplay::ScreenWidth << "x"
+            << VirtualDisplay::ScreenHeight << " screen";
+    }
 
     // More repaint requests while the dialog is up: never a second dialog,
     // and no repainting forever (the program stays nearly idle).
@@ -132,8 +145,8 @@ TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
     ASSERT_TRUE(program.Running()) << program.Stderr();
 
     // The size returns; the user dismisses whatever dialog is open.
-    x.Resize(w, original.Width, original.Height);
-    x.Sync();
+    ASSERT_TRUE(x.ResizeAndWait(w, original.Width, original.Height, PaintTimeout))
+        << x.ClientRect(w);
     for (int round = 0; round < 10 && !session.Dialogs().empty(); ++round) {
         for (Window d : session.Dialogs()) x.PressKey(d, XK_Return);
         WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(1000));

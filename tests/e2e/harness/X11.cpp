@@ -239,6 +239,16 @@ void XConnection::Resize(Window w, int width, int height) const {
     XFlush(dpy_);
 }
 
+bool XConnection::ResizeAndWait(Window w, int width, int height, milliseconds timeout) const {
+    Resize(w, width, height);
+    return WaitUntil(
+        [&] {
+            const Rect r = ClientRect(w);
+            return r.Width == width && r.Height == height;
+        },
+        timeout, milliseconds(5));
+}
+
 void XConnection::MoveResize(Window w, int x, int y, int width, int height) const {
     XMoveResizeWindow(dpy_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(dpy_);

@@ -75,6 +75,10 @@ public:
     // running, the WM_DELETE_WINDOW a manager would send.
     void RequestClose(Window w, bool viaManager) const;
     void Resize(Window w, int width, int height) const;
+    // Resizes and waits until the server (or the manager) has done it, so a
+    // request sent afterwards reaches the window's owner after the news of
+    // its new size.
+    bool ResizeAndWait(Window w, int width, int height, milliseconds timeout) const;
     void MoveResize(Window w, int x, int y, int width, int height) const;
     // A repaint request as the server sends it when part of a window is exposed.
     void SendExpose(Window w, Rect area, int count = 0) const;
