@@ -69,6 +69,13 @@ fresh_wine_prefix() {
   wineserver -w
 }
 
+# One server and its services for the whole run, started before the tests, so
+# that each of the many short test processes does not pay for starting them.
+start_wine_server() {
+  wineserver -p
+  wine cmd /c exit
+}
+
 # ---- Virtual display --------------------------------------------------------------
 xvfb_pid=""
 wm_pid=""
@@ -112,4 +119,5 @@ build
 trap stop_display EXIT
 start_display
 fresh_wine_prefix
+start_wine_server
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
