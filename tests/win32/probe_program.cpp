@@ -70,6 +70,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
             std::printf("made\n");
         else
             std::printf("failed %lu\n", static_cast<unsigned long>(GetLastError()));
+        std::fflush(stdout);
+        if (dib != nullptr) DeleteObject(dib);
         return 0;
     }
     return 64;
