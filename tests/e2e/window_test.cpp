@@ -45,24 +45,32 @@ TEST_P(ProgramWindow, IsTitledForm1) {
 
 TEST_P(ProgramWindow, OpensAtItsDesignedPositionAndOuterSize) {
     const Rect designed{DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight};
-    // A manager may settle the frame a moment after mapping.
-    WaitUntil([&] { return X().OuterRect(window_) == designed; }, milliseconds(3000));
+    // The inside the frame must have: with a manager, the designed rectangle
+    // less the extents the manager announced; with none, the window itself
+    // has the outer size.
+    auto expectedClient = [&]() -> std::optional<Rect> {
+        if (!session_->Managed()) return designed;
+        const auto e = X().Extents(window_);
+        if (!e) return std::nullopt;
+        return Rect{DesignedLeft + static_cast<int>(e->Left),
+                    DesignedTop + static_cast<int>(e->Top),
+                    DesignedWidth - static_cast<int>(e->Left + e->Right),
+                    DesignedHeight - static_cast<int>(e->Top + e->Bottom)};
+    };
+    // The frame widths arrive after mapping, and the manager resizes frame
+    // and client one after the other: wait for the two to settle together.
+    WaitUntil(
+        [&] {
+            return X().OuterRect(window_) == designed &&
+                   expectedClient() == X().ClientRect(window_);
+        },
+        PaintTimeout);
     EXPECT_EQ(X().OuterRect(window_), designed);
-
-    const Rect client = X().ClientRect(window_);
+    const auto client = expectedClient();
+    ASSERT_TRUE(client.has_value()) << "no _NET_FRAME_EXTENTS on the window";
+    EXPECT_EQ(X().ClientRect(window_), *client);
     if (session_->Managed()) {
-        // The frame is the manager's, the inside is the program's: the two
-        // must agree with the extents the manager announced.
-        const auto extents = X().Extents(window_);
-        ASSERT_TRUE(extents.has_value()) << "no _NET_FRAME_EXTENTS on the window";
-        EXPECT_GT(extents->Top, 0) << "openbox draws a title bar";
-        EXPECT_EQ(client,
-                  (Rect{DesignedLeft + static_cast<int>(extents->Left),
-                        DesignedTop + static_cast<int>(extents->Top),
-                        DesignedWidth - static_cast<int>(extents->Left + extents->Right),
-                        DesignedHeight - static_cast<int>(extents->Top + extents->Bottom)}));
-    } else {
-        EXPECT_EQ(client, designed) << "with no manager the window itself has the outer size";
+        EXPECT_GT(X().Extents(window_)->Top, 0) << "openbox draws a title bar";
     }
 }
 
