@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "test_window.h"
 #include "win32_testing.h"
 #include "x_server.h"
 
@@ -170,14 +171,7 @@ TEST(BadArguments, ClassRegistrationAndCreation) {
 
 struct Dib {
     Dib(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        Handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        Handle = testw::CreateDib32(width, height, true, &Bits);
         Error = GetLastError();
     }
     ~Dib() {

@@ -38,16 +38,9 @@ uint32_t Pattern(int x, int y) {
 // A 32-bit DIB section selected into a new memory DC, filled with Pattern.
 struct PatternBitmap {
     PatternBitmap(int width, int height, bool topDown, uint32_t (*pixel)(int, int) = Pattern) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = topDown ? -height : height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         Dc = CreateCompatibleDC(nullptr);
-        Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        Bitmap = testw::CreateDib32(width, height, topDown, &bits);
         Bits = bits;
         auto* rows = static_cast<uint32_t*>(bits);
         for (int y = 0; y < height; ++y) {
