@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -15,6 +16,28 @@
 
 namespace e2e {
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define E2E_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define E2E_ADDRESS_SANITIZER 1
+#endif
+
+// In a sanitizer build the program is instrumented like this test. Its
+// allocator holds freed memory in quarantine (to catch use after free), which
+// grows the resident size by design; without it, the size again shows what
+// the program itself keeps.
+void LetFreedMemoryGo() {
+#ifdef E2E_ADDRESS_SANITIZER
+    const char* old = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(old ? old : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
+}
 
 std::string ManagerParamName(const ::testing::TestParamInfo<Manager>& info) {
     return ManagerName(info.param);
@@ -31,6 +54,7 @@ void StormStep(const XConnection& x, Window w, std::mt19937& random) {
 // --- soak ----------------------------------------------------------------------
 
 TEST(Soak, TenThousandRepaintRequestsKeepMemoryFlatAndRaiseNoXError) {
+    LetFreedMemoryGo();
     Session session(Manager::Unmanaged);
     ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
