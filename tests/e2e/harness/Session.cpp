@@ -39,6 +39,13 @@ Window Session::MainWindow() {
     if (MainWindow() == None)
         return ::testing::AssertionFailure() << "no window titled Form1 appeared; stderr:\n"
                                              << program_->Stderr();
+    // Under a manager the frame widths arrive after mapping and the program
+    // then corrects its size: let that settle before the test acts (the
+    // geometry itself is judged by its own test, not here).
+    if (Managed()) {
+        const Rect designed{DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight};
+        WaitUntil([&] { return x_->OuterRect(window_) == designed; }, milliseconds(3000));
+    }
     return ShowsChart("at-start");
 }
 
