@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "CairoRadarChart.h"
 #include "RadarChart.h"
 #include "RadarGeometry.h"
@@ -79,5 +81,33 @@ void BM_DrawRadarChart_PlainCairo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawRadarChart_PlainCairo)->Unit(benchmark::kMicrosecond);
+
+// Both renderings in turn, each timed on its own, so that the ratio comes
+// from the same stretch of time even when the machine's load moves between
+// the two cases above. Reports each one's microseconds per chart and the
+// ratio (ours / plain Cairo); the iteration time is the pair's.
+void BM_DrawRadarChart_Interleaved(benchmark::State& state) {
+    Canvas ours, cairo;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, cairoTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        DrawRadarChart(ours.Dc());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        CairoRadarChart(cairo.Bits(), kWidth, kHeight, kWidth * 4);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        cairoTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / n;
+    const double cairoUs = std::chrono::duration<double, std::micro>(cairoTime).count() / n;
+    state.counters["ours_us"] = oursUs;
+    state.counters["cairo_us"] = cairoUs;
+    state.counters["ratio"] = oursUs / cairoUs;
+}
+BENCHMARK(BM_DrawRadarChart_Interleaved)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -47,9 +47,12 @@ inline uint32_t* OverRun(uint32_t source, uint32_t inverseAlpha, uint32_t* pixel
     const __m128i src = _mm_set1_epi32(static_cast<int>(source));
     const __m128i inv = _mm_set1_epi16(static_cast<short>(inverseAlpha));
     const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i by257 = _mm_set1_epi16(257);
+    // (t + (t >> 8)) >> 8 is (t * 257) >> 16 for every t below 65536: one
+    // high-half multiply instead of two shifts and an add.
     auto scale = [&](__m128i x) {
         const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, inv), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        return _mm_mulhi_epu16(t, by257);
     };
     for (; end - pixel >= 4; pixel += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
@@ -173,15 +176,15 @@ private:
 // 8-bit coverage of a winding value scaled by 2 * 256 * 256 per unit, under
 // the fill rule; 255 is exactly one unit.
 inline uint32_t Coverage(int64_t raw, FillRule rule) {
-    constexpr int64_t kUnit = int64_t{2} * kOne * kOne;
-    int64_t v = raw < 0 ? -raw : raw;
+    constexpr uint64_t kUnit = uint64_t{2} * kOne * kOne;
+    uint64_t v = static_cast<uint64_t>(raw < 0 ? -raw : raw);
     if (rule == FillRule::EvenOdd) {
         v &= 2 * kUnit - 1;  // the period of even-odd is two units
         if (v > kUnit) v = 2 * kUnit - v;
     } else if (v > kUnit) {
         v = kUnit;
     }
-    return static_cast<uint32_t>((v * 255 + kUnit / 2) / kUnit);
+    return static_cast<uint32_t>((v * 255 + kUnit / 2) >> (2 * kShift + 1));  // / kUnit
 }
 
 }  // namespace
@@ -214,26 +217,27 @@ inline void AddRowPiece(CellOut& out, int32_t row, int32_t x1, int32_t y1, int32
                         int32_t sign, double dydx) {
     const int32_t height = y2 - y1;
     if (height == 0) return;
+    // A piece going left is walked as its mirror image, rightwards: each
+    // pixel gets the same share of height and the same x offsets, and the
+    // cells come out in x order, which spares the sweep's sort.
+    if (x2 < x1) std::swap(x1, x2);
     const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
     const int32_t fx1 = x1 & kMask, fx2 = x2 & kMask;
     if (ex1 == ex2) {
         out.Add(ex1, row, sign * height, sign * (fx1 + fx2) * height);
         return;
     }
-    // Which side of the first pixel the piece leaves by.
-    const int32_t step = x2 > x1 ? 1 : -1;
-    const int32_t exit = x2 > x1 ? kOne : 0;
-    double reach = y1 + (x2 > x1 ? kOne - fx1 : fx1) * dydx;  // height at that side
-    const double across = kOne * dydx;                        // per whole pixel
+    double reach = y1 + (kOne - fx1) * dydx;  // height where it leaves the first pixel
+    const double across = kOne * dydx;        // per whole pixel
     int32_t at = std::min(y2, static_cast<int32_t>(reach + 0.5));
-    out.Add(ex1, row, sign * (at - y1), sign * (fx1 + exit) * (at - y1));
-    for (int32_t ex = ex1 + step; ex != ex2; ex += step) {
+    out.Add(ex1, row, sign * (at - y1), sign * (fx1 + kOne) * (at - y1));
+    for (int32_t ex = ex1 + 1; ex != ex2; ++ex) {
         reach += across;
         const int32_t next = std::min(y2, static_cast<int32_t>(reach + 0.5));
         out.Add(ex, row, sign * (next - at), sign * kOne * (next - at));
         at = next;
     }
-    out.Add(ex2, row, sign * (y2 - at), sign * (fx2 + kOne - exit) * (y2 - at));
+    out.Add(ex2, row, sign * (y2 - at), sign * fx2 * (y2 - at));
 }
 
 // A downward edge (y1 < y2) in fixed point, row by row; sign is -1 for an
