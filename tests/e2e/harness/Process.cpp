@@ -20,12 +20,14 @@ namespace e2e {
 
 namespace {
 
-std::string TempFile(const char* tag) {
-    std::string path = std::string("/tmp/radarchart-e2e-") + tag + "-XXXXXX";
-    const int fd = mkstemp(&path[0]);
+// An anonymous file: the child writes to it, the parent reads it back. Not
+// inherited by other children (dup2 into 1 and 2 clears close-on-exec).
+int CaptureFile() {
+    std::string path = "/tmp/radarchart-e2e-XXXXXX";
+    const int fd = mkostemp(&path[0], O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("mkstemp: " + std::string(std::strerror(errno)));
-    close(fd);
-    return path;
+    unlink(path.c_str());
+    return fd;
 }
 
 std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display) {
@@ -62,24 +64,21 @@ void SleepFor(milliseconds duration) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::optional<std::string>& display)
-    : stdoutPath_(TempFile("out")), stderrPath_(TempFile("err")) {
+    : stdout_(CaptureFile()), stderr_(CaptureFile()) {
     // Everything the child needs is built before fork: after it, only
     // async-signal-safe calls.
     std::vector<std::string> args = argv;
     std::vector<std::string> env = ChildEnvironment(display);
     std::vector<char*> argp = Pointers(args);
     std::vector<char*> envp = Pointers(env);
-    const int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
-    const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
-    if (out < 0 || err < 0) throw std::runtime_error("cannot open the capture files");
 
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     if (pid_ == 0) {
         const int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        dup2(stdout_, 1);
+        dup2(stderr_, 2);
         // A crash must show as a signal, not litter the build tree with cores.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -91,8 +90,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         (void)ignored;
         _exit(127);
     }
-    close(out);
-    close(err);
 }
 
 ChildProcess::~ChildProcess() {
@@ -100,8 +97,8 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         Reap(0);
     }
-    unlink(stdoutPath_.c_str());
-    unlink(stderrPath_.c_str());
+    close(stdout_);
+    close(stderr_);
 }
 
 bool ChildProcess::Reap(int options) {
@@ -137,10 +134,13 @@ void ChildProcess::Kill(int signal) {
 }
 
 std::string ChildProcess::Stderr() const {
-    std::ifstream in(stderrPath_);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    // pread: the child shares the file offset, which must stay its own.
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    while ((n = pread(stderr_, buf, sizeof buf, static_cast<off_t>(all.size()))) > 0)
+        all.append(buf, static_cast<size_t>(n));
+    return all;
 }
 
 long ResidentKiB(pid_t pid) {

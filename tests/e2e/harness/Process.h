@@ -56,8 +56,8 @@ private:
     bool Reap(int options);
 
     pid_t pid_ = -1;
-    std::string stdoutPath_;
-    std::string stderrPath_;
+    int stdout_ = -1;  // capture files, unlinked at once: nothing is left
+    int stderr_ = -1;  // behind even when the test process dies
     std::optional<ExitStatus> status_;
 };
 
