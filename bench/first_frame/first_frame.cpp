@@ -48,7 +48,7 @@ pid_t serverPid = -1;
     std::exit(1);
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& display) {
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
     for (auto& a : args) argp.push_back(&a[0]);
@@ -61,7 +61,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, in
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
-        if (keepFd < 0) dup2(null, 2);
+        dup2(null, 2);
         execv(argp[0], argp.data());
         _exit(127);
     }
@@ -77,7 +77,7 @@ struct Xvfb {
         if (pipe(fds) != 0) Die("pipe failed");
         Pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                      "1024x768x24", "-nolisten", "tcp", "-wr", "-noreset"},
-                    "", fds[1]);
+                    "");
         serverPid = Pid;
         close(fds[1]);
         std::string text;
