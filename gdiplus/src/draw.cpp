@@ -104,6 +104,7 @@ Status Fill(GpGraphics& g, const GpSolidFill& brush, const GpPoint* points, INT 
     const bool repeat = path != nullptr && SameFill(last, points, count, mode, g.Target);
     if (repeat || (path != nullptr && outline::IsSimplePolygon(points, count))) {
         if (!repeat) {
+            last.Valid = false;  // until the new mask is whole
             outline::Polygon(points, count, path);
             library::Scratch().Raster.RenderToMask(
                 *path,

@@ -70,8 +70,25 @@ bool InRange(const GpPoint* points, INT count) {
 template <class T, class... Args>
 T* Create(ObjectKind kind, Args&&... args) {
     T* object = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (object != nullptr) library::Register(object, kind);
+    if (object == nullptr) return nullptr;
+    try {
+        library::Register(object, kind);
+    } catch (const std::bad_alloc&) {
+        delete object;
+        return nullptr;
+    }
     return object;
+}
+
+// Runs a drawing call; memory that cannot be had is OutOfMemory, never an
+// exception through the C interface.
+template <class Draw>
+Status Guarded(Draw draw) {
+    try {
+        return draw();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+    }
 }
 
 template <class T>
@@ -93,7 +110,7 @@ extern "C" {
 Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
                              GdiplusStartupOutput* output) {
     const auto lock = library::Lock();
-    return library::Startup(token, input, output);
+    return Guarded([&] { return library::Startup(token, input, output); });
 }
 
 VOID WINAPI GdiplusShutdown(ULONG_PTR token) {
@@ -254,7 +271,7 @@ GpStatus WINAPI GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, 
     if (!InRange(x1) || !InRange(y1) || !InRange(x2) || !InRange(y2)) return ValueOverflow;
     const Status bound = graphics->Bind();
     if (bound != Ok) return bound;
-    return draw::Line(*graphics, *pen, x1, y1, x2, y2);
+    return Guarded([&] { return draw::Line(*graphics, *pen, x1, y1, x2, y2); });
 }
 
 GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width,
@@ -266,7 +283,7 @@ GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y,
     if (!InRange(x) || !InRange(y) || !InRange(right) || !InRange(bottom)) return ValueOverflow;
     const Status bound = graphics->Bind();
     if (bound != Ok) return bound;
-    return draw::Ellipse(*graphics, *pen, x, y, width, height);
+    return Guarded([&] { return draw::Ellipse(*graphics, *pen, x, y, width, height); });
 }
 
 // Fewer than two points is InvalidParameter, as GDI+ answers for its line
@@ -279,7 +296,7 @@ GpStatus WINAPI GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint
     if (!InRange(points, count)) return ValueOverflow;
     const Status bound = graphics->Bind();
     if (bound != Ok) return bound;
-    return draw::Polygon(*graphics, *pen, points, count);
+    return Guarded([&] { return draw::Polygon(*graphics, *pen, points, count); });
 }
 
 // GDI+ accepts one or two points (Ok, nothing to fill); zero or fewer is
@@ -295,7 +312,9 @@ GpStatus WINAPI GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpP
     const Status bound = graphics->Bind();
     if (bound != Ok) return bound;
     if (count < 3) return Ok;
-    return draw::Fill(*graphics, *static_cast<GpSolidFill*>(brush), points, count, fillMode);
+    return Guarded([&] {
+        return draw::Fill(*graphics, *static_cast<GpSolidFill*>(brush), points, count, fillMode);
+    });
 }
 
 }  // extern "C"

@@ -16,8 +16,8 @@ constexpr int kShift = 8;
 constexpr int32_t kOne = 1 << kShift;  // one pixel
 constexpr int32_t kMask = kOne - 1;
 
-// Clipping leaves every coordinate at or right of 0 and at or below 0, where
-// adding a half and truncating is rounding (std::lround is a library call).
+// Clipping leaves no coordinate negative, and for those adding a half and
+// truncating is rounding (std::lround is a library call).
 inline int32_t ToFixed(double v) {
     return static_cast<int32_t>(v * kOne + 0.5);
 }
@@ -219,7 +219,7 @@ inline void AddRowPiece(CellOut& out, int32_t row, int32_t x1, int32_t y1, int32
     if (height == 0) return;
     // A piece going left is walked as its mirror image, rightwards: each
     // pixel gets the same share of height and the same x offsets, and the
-    // cells come out in x order, which spares the sweep's sort.
+    // cells come out in x order, which spares most of the sweep's sort.
     if (x2 < x1) std::swap(x1, x2);
     const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
     const int32_t fx1 = x1 & kMask, fx2 = x2 & kMask;
@@ -319,9 +319,11 @@ void Rasterizer::AddEdge(double x0, double y0, double x1, double y1) {
         if (pieces == 3 && ys[1] > ys[2]) std::swap(ys[1], ys[2]);
         ys[pieces] = y1;
     }
-    // At most one cell per row and per column crossed, plus the ends.
-    // (rounding can add one more per row).
-    const size_t most = static_cast<size_t>(std::fabs(x1 - x0) + 2.0 * (y1 - y0)) + 8 * pieces + 8;
+    // At most one cell per row and per column crossed, plus the ends (and
+    // rounding can add one more per row); clipped, no piece is wider than the
+    // surface, however long the edge.
+    const double columns = std::min(std::fabs(x1 - x0), 2.0 * width + 4.0);
+    const size_t most = static_cast<size_t>(columns + 2.0 * (y1 - y0)) + 8 * pieces + 8;
     if (cells_.size() - cellCount_ < most)
         cells_.resize(std::max(cells_.size() * 2, cellCount_ + most));
     CellOut out{cells_.data() + cellCount_};

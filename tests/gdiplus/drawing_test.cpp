@@ -280,4 +280,23 @@ TEST(Clipping, ShapesPastTheEdgesAreCut) {
     EXPECT_EQ(canvas.Green(21, 10), 0);
 }
 
+TEST(Clipping, EdgesMillionsOfPixelsLongCostOnlyWhatIsVisible) {
+    Started started;
+    Canvas canvas(50, 40);
+    Graphics g(canvas.Dc(), static_cast<HANDLE>(NULL));
+    ASSERT_EQ(g.SetSmoothingMode(SmoothingModeAntiAlias), Ok);
+    SolidBrush brush{Color(kWhite)};
+    const INT far4M = 4000000;  // just inside the 2^22 limit
+    const Point band[] = {{-far4M, 10}, {far4M, 14}, {far4M, 24}, {-far4M, 20}};
+    ASSERT_EQ(g.FillPolygon(&brush, band, 4, FillModeWinding), Ok);
+    EXPECT_EQ(canvas.Green(25, 17), 255);
+    EXPECT_EQ(canvas.Green(25, 5), 0);
+    Pen pen{Color(kWhite), 3.0f};
+    canvas.Clear(0);
+    ASSERT_EQ(g.DrawLine(&pen, -far4M, -far4M, far4M, far4M), Ok);
+    EXPECT_EQ(canvas.Green(20, 20), 255);
+    EXPECT_EQ(canvas.Green(20, 30), 0);
+    ASSERT_EQ(g.DrawEllipse(&pen, -far4M, -far4M, 2 * far4M, 2 * far4M), Ok);  // to Cairo
+}
+
 }  // namespace
