@@ -163,21 +163,27 @@ private:
     }
 
     void Create(const std::string& caption) {
-        int x = (DisplayWidth(c_.display, c_.screen) - width_) / 2;
-        int y = (DisplayHeight(c_.display, c_.screen) - height_) / 2;
+        const int screenWidth = DisplayWidth(c_.display, c_.screen);
+        const int screenHeight = DisplayHeight(c_.display, c_.screen);
+        int x = (screenWidth - width_) / 2;
+        int y = (screenHeight - height_) / 2;
         WindowPtr owner = FindWindowQuietly(owner_);
         if (owner != nullptr) {
             const RECT outer = owner->OuterRect();
             x = (outer.left + outer.right - width_) / 2;
             y = (outer.top + outer.bottom - height_) / 2;
         }
+        // Over its owner, but always on the screen: an owner far larger than
+        // the screen (or mostly off it) must not hide the box from the user.
+        x = std::max(0, std::min(x, screenWidth - width_));
+        y = std::max(0, std::min(y, screenHeight - height_));
         XSetWindowAttributes attributes{};
         attributes.background_pixel = c_.PixelFor(GetSysColor(COLOR_BTNFACE));
         attributes.event_mask =
             ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-        window_ = XCreateWindow(c_.display, c_.root, std::max(x, 0), std::max(y, 0), width_,
-                                height_, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                CWBackPixel | CWEventMask, &attributes);
+        window_ =
+            XCreateWindow(c_.display, c_.root, x, y, width_, height_, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
         gc_ = XCreateGC(c_.display, window_, 0, nullptr);
         if (font_ != nullptr) XSetFont(c_.display, gc_, font_->fid);
 
