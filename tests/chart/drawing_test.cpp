@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ struct Probe {
     int Tolerance;     // per channel
     int MinimumGreen;  // for the one probe judged by a bound rather than a colour; else -1
 };
+
+void PrintTo(const Probe& p, std::ostream* os) {
+    *os << p.Name << " at (" << p.X << ", " << p.Y << ")";
+}
 
 constexpr Rgb kGrey{128, 128, 128}, kWhite{255, 255, 255}, kSilver{192, 192, 192};
 constexpr Rgb kBlack{0, 0, 0};

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct Shape {
     ARGB Colour;
     float Width;
 };
+
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.Name;
+}
 
 Shape Line(std::string name, int x1, int y1, int x2, int y2, float width) {
     return {name,
