@@ -61,9 +61,10 @@ cairo_t* CairoOf(GpGraphics& g) {
 
 Status Line(GpGraphics& g, const GpPen& pen, INT x1, INT y1, INT x2, INT y2) {
     if (raster::Path* path = FastOutline(g)) {
-        outline::Line(x1, y1, x2, y2, pen.DeviceWidth(), path);
-        FastStroke(g, pen.Color);
-        return Ok;
+        if (outline::Line(x1, y1, x2, y2, pen.DeviceWidth(), path)) {
+            FastStroke(g, pen.Color);
+            return Ok;
+        }
     }
     cairo_t* cr = CairoOf(g);
     if (cr == nullptr) return OutOfMemory;

@@ -19,6 +19,10 @@ constexpr double kPixelShift = 0.5;
 constexpr double kTolerance = 0.02;
 // Past this many chords per curve, leave the ellipse to Cairo.
 constexpr int kMaxChords = 8192;
+// Pens wider than this are left to Cairo: with coordinates of up to 2^22
+// (all the flat API accepts), the outline then stays inside the
+// rasteriser's 24.8 fixed point.
+constexpr double kMaxWidth = 4194304.0;
 
 Vec Shift(double x, double y) {
     return {x + kPixelShift, y + kPixelShift};
@@ -34,6 +38,7 @@ double Dot(Vec a, Vec b) {
 }  // namespace
 
 bool Line(double x1, double y1, double x2, double y2, double width, raster::Path* path) {
+    if (width > kMaxWidth) return false;
     const double dx = x2 - x1, dy = y2 - y1;
     const double length = std::sqrt(dx * dx + dy * dy);  // std::hypot is far slower
     if (length == 0.0) return true;                      // flat caps on no length: nothing to draw
@@ -48,7 +53,7 @@ bool Line(double x1, double y1, double x2, double y2, double width, raster::Path
 
 bool EllipseStroke(double x, double y, double w, double h, double width, raster::Path* path) {
     const double rx = std::fabs(w) * 0.5, ry = std::fabs(h) * 0.5;
-    if (rx <= 0.0 || ry <= 0.0) return false;
+    if (rx <= 0.0 || ry <= 0.0 || width > kMaxWidth) return false;
     const double half = width * 0.5;
     // The tightest curvature radius of an ellipse is (minor axis)^2 / (major axis).
     const double tightest = std::min(rx * rx / ry, ry * ry / rx);
@@ -89,6 +94,7 @@ bool EllipseStroke(double x, double y, double w, double h, double width, raster:
 
 bool ConvexPolygonStroke(const Point* points, int count, double width, double miterLimit,
                          raster::Path* path) {
+    if (width > kMaxWidth) return false;
     // Drop repeated points, including a last one equal to the first.
     std::vector<Vec> v;
     v.reserve(count);

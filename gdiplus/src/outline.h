@@ -16,7 +16,8 @@ namespace Gdiplus {
 namespace outline {
 
 // A pen of the given width along the segment, flat caps: a rectangle (nothing
-// for a segment of no length).
+// for a segment of no length). Each builder also declines a pen too wide for
+// the rasteriser's fixed point (over 2^22 pixels).
 bool Line(double x1, double y1, double x2, double y2, double width, raster::Path* path);
 
 // A pen on the ellipse inscribed in (x, y, w, h): the outer and the inner

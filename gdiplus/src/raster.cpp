@@ -16,10 +16,19 @@ constexpr int kShift = 8;
 constexpr int32_t kOne = 1 << kShift;  // one pixel
 constexpr int32_t kMask = kOne - 1;
 
-// Clipping leaves no coordinate negative, and for those adding a half and
-// truncating is rounding (std::lround is a library call).
+// Rounding to the nearest integer, halves up, for either sign (std::lround
+// and std::floor are library calls on baseline x86-64).
+inline int64_t Round(double v) {
+    const double t = v + 0.5;
+    int64_t i = static_cast<int64_t>(t);
+    if (static_cast<double>(i) > t) --i;
+    return i;
+}
+
+// Coordinates stay within 2^23 pixels (the flat API refuses larger ones and
+// the outline builders decline wider pens), so 24.8 fits 32 bits.
 inline int32_t ToFixed(double v) {
-    return static_cast<int32_t>(v * kOne + 0.5);
+    return static_cast<int32_t>(Round(v * kOne));
 }
 
 // x * a / 255 for each of the four bytes of x, rounded as pixman rounds.
@@ -208,136 +217,122 @@ struct CellOut {
     }
 };
 
+// Cells left of the surface go to this column: they count towards the
+// winding of every pixel to their right and show nowhere themselves.
+constexpr int32_t kLeftOfSurface = -1;
+
 // An edge piece inside one row, from (x1, y1) to (x2, y2), y1 < y2 measured
-// from the row's top (0 .. 256): one cell per pixel it passes through.
-// dydx is the edge's height per unit of x; the height where it leaves each
-// pixel comes from it by one multiply-add (division is slow), and the shares
-// still add up to the piece's height exactly.
+// from the row's top (0 .. 256): one cell per pixel it passes through, those
+// left of the surface folded into one and those right of it dropped. dydx is
+// the edge's height per unit of x; the height where it leaves each pixel
+// comes from it by one multiply-add (division is slow), and the shares still
+// add up to the piece's height exactly.
 inline void AddRowPiece(CellOut& out, int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                        int32_t sign, double dydx) {
+                        int32_t sign, double dydx, int32_t width) {
     const int32_t height = y2 - y1;
     if (height == 0) return;
     // A piece going left is walked as its mirror image, rightwards: each
     // pixel gets the same share of height and the same x offsets, and the
     // cells come out in x order, which spares most of the sweep's sort.
     if (x2 < x1) std::swap(x1, x2);
-    const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+    const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;  // floor, either sign
+    if (ex1 >= width) return;  // wholly right of the surface: shows nowhere
+    if (ex2 < 0) {             // wholly left: all of it counts, nothing shows
+        out.Add(kLeftOfSurface, row, sign * height, 0);
+        return;
+    }
     const int32_t fx1 = x1 & kMask, fx2 = x2 & kMask;
     if (ex1 == ex2) {
         out.Add(ex1, row, sign * height, sign * (fx1 + fx2) * height);
         return;
     }
-    double reach = y1 + (kOne - fx1) * dydx;  // height where it leaves the first pixel
-    const double across = kOne * dydx;        // per whole pixel
-    int32_t at = std::min(y2, static_cast<int32_t>(reach + 0.5));
-    out.Add(ex1, row, sign * (at - y1), sign * (fx1 + kOne) * (at - y1));
-    for (int32_t ex = ex1 + 1; ex != ex2; ++ex) {
-        reach += across;
-        const int32_t next = std::min(y2, static_cast<int32_t>(reach + 0.5));
+    const double across = kOne * dydx;  // height per whole pixel
+    int32_t at;                         // height reached so far
+    int32_t ex;                         // the pixel it enters next
+    if (ex1 < 0) {
+        // Straight to the surface's left side; what lies before it counts.
+        at = static_cast<int32_t>(std::min<int64_t>(y2, Round(y1 + (0.0 - x1) * dydx)));
+        out.Add(kLeftOfSurface, row, sign * (at - y1), 0);
+        ex = 0;
+    } else {
+        at = std::min(y2, static_cast<int32_t>(Round(y1 + (kOne - fx1) * dydx)));
+        out.Add(ex1, row, sign * (at - y1), sign * (fx1 + kOne) * (at - y1));
+        ex = ex1 + 1;
+    }
+    double reach = y1 + (double(ex + 1) * kOne - x1) * dydx;  // where it leaves pixel ex
+    const int32_t last = std::min(ex2, width);
+    for (; ex < last; ++ex, reach += across) {
+        const int32_t next = static_cast<int32_t>(std::min<int64_t>(y2, Round(reach)));
         out.Add(ex, row, sign * (next - at), sign * kOne * (next - at));
         at = next;
     }
-    out.Add(ex2, row, sign * (y2 - at), sign * fx2 * (y2 - at));
-}
-
-// A downward edge (y1 < y2) in fixed point, row by row; sign is -1 for an
-// edge that went upwards before it was turned round.
-inline void AddFixedEdge(CellOut& out, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                         int32_t sign) {
-    int32_t ey1 = y1 >> kShift;
-    const int32_t ey2 = y2 >> kShift;
-    const int32_t fy1 = y1 & kMask, fy2 = y2 & kMask;
-    const int32_t dx = x2 - x1, dy = y2 - y1;
-    if (dx == 0) {  // vertical: one cell per row
-        const int32_t ex = x1 >> kShift, twoFx = 2 * (x1 & kMask);
-        if (ey1 == ey2) {
-            out.Add(ex, ey1, sign * dy, sign * twoFx * dy);
-            return;
-        }
-        out.Add(ex, ey1, sign * (kOne - fy1), sign * twoFx * (kOne - fy1));
-        for (++ey1; ey1 < ey2; ++ey1) out.Add(ex, ey1, sign * kOne, sign * twoFx * kOne);
-        if (fy2 != 0) out.Add(ex, ey2, sign * fy2, sign * twoFx * fy2);
-        return;
-    }
-    const double dydx = double(dy) / std::abs(double(dx));
-    if (ey1 == ey2) {
-        AddRowPiece(out, ey1, x1, fy1, x2, fy2, sign, dydx);
-        return;
-    }
-    // The x where the edge leaves each row, from its slope. Rounding there
-    // moves no height between rows: each row's piece still spans the row.
-    const double slope = double(dx) / double(dy);
-    int32_t xFrom = x1, yFrom = fy1;
-    for (; ey1 < ey2; ++ey1) {
-        const double offset = (((ey1 + 1) << kShift) - y1) * slope;
-        const int32_t xTo = x1 + static_cast<int32_t>(offset >= 0 ? offset + 0.5 : offset - 0.5);
-        AddRowPiece(out, ey1, xFrom, yFrom, xTo, kOne, sign, dydx);
-        xFrom = xTo;
-        yFrom = 0;
-    }
-    AddRowPiece(out, ey1, xFrom, 0, x2, fy2, sign, dydx);
+    if (ex2 < width) out.Add(ex2, row, sign * (y2 - at), sign * fx2 * (y2 - at));
 }
 
 }  // namespace
 
-// Clips an edge to the surface, turns it downwards and hands it on in fixed
-// point. Makes room first for every cell it can produce.
+// Adds an edge's cells. The edge keeps its own end points in fixed point and
+// every row's share of it is worked out from them alone, whatever the surface
+// cuts off: the pixels a surface shows come out the same as those of a larger
+// one (the program's bitmap is the window's size, and a smaller window shows
+// a crop of the same picture). Rows outside the surface are skipped, not
+// walked, so an edge millions of pixels long costs only its visible part.
 void Rasterizer::AddEdge(double x0, double y0, double x1, double y1) {
-    if (y0 == y1) return;  // a horizontal edge covers nothing
+    int32_t fx0 = ToFixed(x0), fy0 = ToFixed(y0), fx1 = ToFixed(x1), fy1 = ToFixed(y1);
+    if (fy0 == fy1) return;  // a horizontal edge covers nothing
     // Walk downwards; an upward edge counts negatively.
     int32_t sign = 1;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
+    if (fy0 > fy1) {
+        std::swap(fx0, fx1);
+        std::swap(fy0, fy1);
         sign = -1;
     }
-    const double height = height_;
-    if (y1 <= 0.0 || y0 >= height) return;
-    const double dxdy = (x1 - x0) / (y1 - y0);
-    if (y0 < 0.0) {
-        x0 += (0.0 - y0) * dxdy;
-        y0 = 0.0;
-    }
-    if (y1 > height) {
-        x1 -= (y1 - height) * dxdy;
-        y1 = height;
-    }
-
-    // Horizontal clipping: what lies left of the surface still counts for
-    // every pixel to its right, so it becomes a vertical edge at x = 0; what
-    // lies right of it affects no visible pixel and is dropped. Split the
-    // edge where it crosses x = 0 and x = width.
-    const double width = width_;
-    double ys[4] = {y0, y1, y1, y1};
-    int pieces = 1;
-    if (x0 != x1) {
-        for (double bound : {0.0, width}) {
-            if ((x0 < bound) == (x1 < bound)) continue;  // does not cross it
-            const double t = (bound - x0) / (x1 - x0);
-            if (t > 0.0 && t < 1.0) ys[pieces++] = y0 + t * (y1 - y0);
-        }
-        if (pieces == 3 && ys[1] > ys[2]) std::swap(ys[1], ys[2]);
-        ys[pieces] = y1;
-    }
-    // At most one cell per row and per column crossed, plus the ends (and
-    // rounding can add one more per row); clipped, no piece is wider than the
-    // surface, however long the edge.
-    const double columns = std::min(std::fabs(x1 - x0), 2.0 * width + 4.0);
-    const size_t most = static_cast<size_t>(columns + 2.0 * (y1 - y0)) + 8 * pieces + 8;
+    const int32_t firstRow = std::max(fy0 >> kShift, 0);
+    const int32_t lastRow = std::min((fy1 - 1) >> kShift, height_ - 1);
+    if (firstRow > lastRow) return;
+    const int64_t rows = int64_t{lastRow} - firstRow + 1;
+    const int64_t dx = int64_t{fx1} - fx0, dy = int64_t{fy1} - fy0;
+    // At most one cell per row and per pixel crossed, plus one on each side
+    // of the surface, and no row wider than the surface.
+    const int64_t spanned =
+        std::min<int64_t>((dx < 0 ? -dx : dx) / kOne + 2 * rows, rows * (width_ + 3));
+    const size_t most = static_cast<size_t>(spanned) + 8;
     if (cells_.size() - cellCount_ < most)
         cells_.resize(std::max(cells_.size() * 2, cellCount_ + most));
     CellOut out{cells_.data() + cellCount_};
-    for (int p = 0; p < pieces; ++p) {
-        const double ya = ys[p], yb = ys[p + 1];
-        if (yb <= ya) continue;
-        double xa = x0 + (ya - y0) * dxdy, xb = x0 + (yb - y0) * dxdy;
-        const double mid = (xa + xb) * 0.5;
-        if (mid >= width) continue;
-        if (mid <= 0.0) xa = xb = 0.0;
-        xa = std::min(std::max(xa, 0.0), width);
-        xb = std::min(std::max(xb, 0.0), width);
-        const int32_t fyA = ToFixed(ya), fyB = ToFixed(yb);
-        if (fyA < fyB) AddFixedEdge(out, ToFixed(xa), fyA, ToFixed(xb), fyB, sign);
+
+    if (dx == 0) {  // vertical: one cell per row
+        const int32_t ex = fx0 >> kShift;
+        if (ex < width_) {
+            const int32_t column = ex < 0 ? kLeftOfSurface : ex;
+            const int32_t twoFx = ex < 0 ? 0 : 2 * (fx0 & kMask);
+            for (int32_t row = firstRow; row <= lastRow; ++row) {
+                const int32_t top = std::max(fy0, row << kShift),
+                              bottom = std::min(fy1, (row + 1) << kShift);
+                out.Add(column, row, sign * (bottom - top), sign * twoFx * (bottom - top));
+            }
+        }
+    } else {
+        const double dydx = double(dy) / std::fabs(double(dx));
+        const double slope = double(dx) / double(dy);
+        const int32_t low = std::min(fx0, fx1), high = std::max(fx0, fx1);
+        // The edge's x at height y (fixed point), from its own end points.
+        auto xAt = [&](int32_t y) -> int32_t {
+            if (y <= fy0) return fx0;
+            if (y >= fy1) return fx1;
+            const int64_t x = fx0 + Round((y - fy0) * slope);
+            return static_cast<int32_t>(std::min<int64_t>(high, std::max<int64_t>(low, x)));
+        };
+        int32_t top = std::max(fy0, firstRow << kShift);
+        int32_t xTop = xAt(top);
+        for (int32_t row = firstRow; row <= lastRow; ++row) {
+            const int32_t bottom = std::min(fy1, (row + 1) << kShift);
+            const int32_t xBottom = xAt(bottom);
+            const int32_t rowTop = row << kShift;
+            AddRowPiece(out, row, xTop, top - rowTop, xBottom, bottom - rowTop, sign, dydx, width_);
+            top = bottom;
+            xTop = xBottom;
+        }
     }
     cellCount_ = static_cast<size_t>(out.Next - cells_.data());
 }
@@ -413,6 +408,10 @@ void Rasterizer::Sweep(FillRule rule, Sink& sink) {
                 area += cell->Area;
             }
             if (x >= width_) break;
+            if (x < 0) {  // left of the surface: winding only
+                winding += cover;
+                continue;
+            }
             // The pixels between the previous cell and this one, then this one.
             if (x > nextX) sink.Span(y, nextX, x - nextX, Coverage(winding * (2 * kOne), rule));
             winding += cover;

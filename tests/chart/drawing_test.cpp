@@ -321,6 +321,54 @@ const Picture& ThePicture() {
     return *picture;
 }
 
+// The chart drawn on a bitmap of another size: the program's bitmap is the
+// window's size, and every size must show exactly a crop of the same picture
+// (black where the bitmap reaches past it).
+TEST(ChartOnOtherSizes, IsExactlyACropOfTheFullPicture) {
+    const Picture& full = ThePicture();
+    struct Size {
+        int Width, Height;
+    };
+    for (const Size size : {Size{1100, 400}, Size{300, 300}, Size{615, 200}, Size{200, 582},
+                            Size{2000, 1000}, Size{400, 470}, Size{1, 1}}) {
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = size.Width;
+        info.bmiHeader.biHeight = -size.Height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, dib);
+        const RECT all{0, 0, size.Width, size.Height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        DrawRadarChart(dc);
+        int differing = 0;
+        for (int y = 0; y < size.Height; ++y)
+            for (int x = 0; x < size.Width; ++x) {
+                const uint32_t p =
+                    static_cast<const uint32_t*>(bits)[size_t(y) * size.Width + x] & 0xFFFFFF;
+                const Rgb e = x < kWidth && y < kHeight ? full.At(x, y) : Rgb{0, 0, 0};
+                const uint32_t expected =
+                    (uint32_t(e.R) << 16) | (uint32_t(e.G) << 8) | uint32_t(e.B);
+                if (p != expected && differing++ < 3)
+                    ADD_FAILURE() << size.Width << " x " << size.Height << ": (" << x << ", " << y
+                                  << ") is " << std::hex << p << ", the full picture has "
+                                  << expected << std::dec;
+            }
+        EXPECT_EQ(differing, 0) << size.Width << " x " << size.Height;
+        SelectObject(dc, old);
+        DeleteObject(dib);
+        DeleteDC(dc);
+        Gdiplus::GdiplusShutdown(token);
+    }
+}
+
 class ChartProbe : public ::testing::TestWithParam<Probe> {};
 
 TEST_P(ChartProbe, HasItsColour) {
