@@ -216,6 +216,50 @@ INSTANTIATE_TEST_SUITE_P(
                     BlitCase{"BottomUpPlainImage", false, false, TransferPath::PlainImage}),
     [](const testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.Label); });
 
+struct FillThenCopyCase {
+    const char* Label;
+    RECT Copied;  // where the copy lands in the 200 x 150 client; the fill before it covers all
+};
+
+class FillThenCopy : public Painting, public testing::WithParamInterface<FillThenCopyCase> {};
+
+// A fill followed by a copy shows the copy where it lands and the fill
+// everywhere else, whether the copy covers the fill, part of it or none.
+TEST_P(FillThenCopy, ShowsTheFillWhereTheCopyDidNotLand) {
+    const RECT copied = GetParam().Copied;
+    PatternBitmap bitmap(kWidth, kHeight, true);
+    testw::SetHandler([&](HWND window, UINT message, WPARAM, LPARAM, LRESULT& result) {
+        if (message != WM_PAINT) return false;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        BitBlt(dc, copied.left, copied.top, copied.right - copied.left, copied.bottom - copied.top,
+               bitmap.Dc, copied.left, copied.top, SRCCOPY);
+        EndPaint(window, &paint);
+        result = 0;
+        return true;
+    });
+    InvalidateRect(window_, nullptr, FALSE);
+    testw::DispatchPending();
+    const auto pixels = Screen();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = PtInRectForTest(copied, POINT{x, y});
+            ASSERT_EQ(pixels[y * kWidth + x], inside ? Pattern(x, y) : 0xFFFFFFu) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, FillThenCopy,
+                         testing::Values(FillThenCopyCase{"Whole", {0, 0, 200, 150}},
+                                         FillThenCopyCase{"Larger", {-10, -10, 210, 160}},
+                                         FillThenCopyCase{"Part", {10, 20, 120, 100}},
+                                         FillThenCopyCase{"AllButOneColumn", {0, 0, 199, 150}},
+                                         FillThenCopyCase{"Nothing", {0, 0, 0, 0}}),
+                         [](const testing::TestParamInfo<FillThenCopyCase>& info) {
+                             return std::string(info.param.Label);
+                         });
+
 TEST_F(Painting, BlitWithOffsetsLandsWhereAsked) {
     PatternBitmap bitmap(400, 300, true);
     HDC dc = GetDC(window_);

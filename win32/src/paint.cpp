@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gdi_objects.h"
 #include "message_queue.h"
@@ -68,8 +69,10 @@ struct WindowDc : DeviceContext {
         XSetRegion(connection->display, Gc, Clip);
     }
     ~WindowDc() override {
-        if (x11::Connection* connection = x11::Connection::IfOpen())
+        if (x11::Connection* connection = x11::Connection::IfOpen()) {
+            SendPendingFill();
             XFreeGC(connection->display, Gc);
+        }
         XDestroyRegion(Clip);
     }
 
@@ -79,16 +82,19 @@ struct WindowDc : DeviceContext {
         return window != nullptr && window->XWindow != 0 ? window : nullptr;
     }
 
+    // A fill is held back until the next drawing call or the DC's end: the
+    // erase that starts a paint is usually covered at once by the paint's
+    // copy of its buffer, and a fill the copy covers is dropped unsent. That
+    // saves the server a whole-window fill per paint and the user a flash of
+    // the background colour. What reaches the screen is the same.
     int Fill(const RECT& rect, COLORREF color) override {
         WindowPtr window = Target();
         if (window == nullptr) return 0;
         RECT area;
         const RECT box = BoundingBox(Clip);
         if (!IntersectRect(&area, &rect, &box)) return 1;
-        x11::Connection& connection = *x11::Connection::IfOpen();
-        XSetForeground(connection.display, Gc, connection.PixelFor(color));
-        XFillRectangle(connection.display, window->XWindow, Gc, area.left, area.top,
-                       area.right - area.left, area.bottom - area.top);
+        SendPendingFill(*window);
+        Pending = PendingFill{area, color};
         return 1;
     }
 
@@ -101,15 +107,51 @@ struct WindowDc : DeviceContext {
         if (!ClipBlit(x, y, cx, cy, sx, sy, source.Width, source.Height, window->ClientSize.cx,
                       window->ClientSize.cy, &box))
             return TRUE;
+        const RECT copied{x, y, x + cx, y + cy};
+        if (Pending && Covers(copied, Pending->Area))
+            Pending.reset();
+        else
+            SendPendingFill(*window);
         x11::PutBitmap(*x11::Connection::IfOpen(), window->XWindow, Gc, source, sx, sy, x, y, cx,
                        cy);
         return TRUE;
+    }
+
+    // Sends the fill held back, if any; called before any other drawing and
+    // when the DC ends.
+    void SendPendingFill() {
+        if (!Pending) return;
+        if (WindowPtr window = Target()) SendPendingFill(*window);
+        Pending.reset();
     }
 
     const HWND Hwnd;
     const bool ForPaint;
     Region Clip;
     GC Gc = nullptr;
+
+private:
+    struct PendingFill {
+        RECT Area;  // inside Clip's bounding box
+        COLORREF Color;
+    };
+
+    static bool Covers(const RECT& outer, const RECT& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+               outer.bottom >= inner.bottom;
+    }
+
+    void SendPendingFill(const Wnd& window) {
+        if (!Pending) return;
+        x11::Connection& connection = *x11::Connection::IfOpen();
+        const RECT& area = Pending->Area;
+        XSetForeground(connection.display, Gc, connection.PixelFor(Pending->Color));
+        XFillRectangle(connection.display, window.XWindow, Gc, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top);
+        Pending.reset();
+    }
+
+    std::optional<PendingFill> Pending;
 };
 
 // GetDC(NULL): Win32's screen DC. Programs use it as a reference for
