@@ -217,6 +217,12 @@ struct CellOut {
     }
 };
 
+// Heights inside a row piece are never negative, where adding a half and
+// truncating is rounding; large ones only stand for "past the piece's end".
+inline int32_t RoundHeight(double v) {
+    return v < 1e9 ? static_cast<int32_t>(v + 0.5) : 1 << 30;
+}
+
 // Cells left of the surface go to this column: they count towards the
 // winding of every pixel to their right and show nowhere themselves.
 constexpr int32_t kLeftOfSurface = -1;
@@ -251,18 +257,18 @@ inline void AddRowPiece(CellOut& out, int32_t row, int32_t x1, int32_t y1, int32
     int32_t ex;                         // the pixel it enters next
     if (ex1 < 0) {
         // Straight to the surface's left side; what lies before it counts.
-        at = static_cast<int32_t>(std::min<int64_t>(y2, Round(y1 + (0.0 - x1) * dydx)));
+        at = std::min(y2, RoundHeight(y1 + (0.0 - x1) * dydx));
         out.Add(kLeftOfSurface, row, sign * (at - y1), 0);
         ex = 0;
     } else {
-        at = std::min(y2, static_cast<int32_t>(Round(y1 + (kOne - fx1) * dydx)));
+        at = std::min(y2, RoundHeight(y1 + (kOne - fx1) * dydx));
         out.Add(ex1, row, sign * (at - y1), sign * (fx1 + kOne) * (at - y1));
         ex = ex1 + 1;
     }
     double reach = y1 + (double(ex + 1) * kOne - x1) * dydx;  // where it leaves pixel ex
     const int32_t last = std::min(ex2, width);
     for (; ex < last; ++ex, reach += across) {
-        const int32_t next = static_cast<int32_t>(std::min<int64_t>(y2, Round(reach)));
+        const int32_t next = std::min(y2, RoundHeight(reach));
         out.Add(ex, row, sign * (next - at), sign * kOne * (next - at));
         at = next;
     }
@@ -315,20 +321,21 @@ void Rasterizer::AddEdge(double x0, double y0, double x1, double y1) {
     } else {
         const double dydx = double(dy) / std::fabs(double(dx));
         const double slope = double(dx) / double(dy);
-        const int32_t low = std::min(fx0, fx1), high = std::max(fx0, fx1);
-        // The edge's x at height y (fixed point), from its own end points.
-        auto xAt = [&](int32_t y) -> int32_t {
-            if (y <= fy0) return fx0;
-            if (y >= fy1) return fx1;
-            const int64_t x = fx0 + Round((y - fy0) * slope);
-            return static_cast<int32_t>(std::min<int64_t>(high, std::max<int64_t>(low, x)));
+        // The edge's x at a height inside it, from its own end points. The
+        // offset from fx0 has the sign of dx throughout, so it is rounded as
+        // a magnitude; it cannot round past either end point.
+        const double run = dx > 0 ? slope : -slope;
+        const int32_t direction = dx > 0 ? 1 : -1;
+        auto xInside = [&](int32_t y) {  // 64 bits: offsets can pass 2^31
+            const int64_t offset = static_cast<int64_t>((double(y) - fy0) * run + 0.5);
+            return static_cast<int32_t>(fx0 + direction * offset);
         };
         int32_t top = std::max(fy0, firstRow << kShift);
-        int32_t xTop = xAt(top);
+        int32_t xTop = top == fy0 ? fx0 : xInside(top);
         for (int32_t row = firstRow; row <= lastRow; ++row) {
-            const int32_t bottom = std::min(fy1, (row + 1) << kShift);
-            const int32_t xBottom = xAt(bottom);
-            const int32_t rowTop = row << kShift;
+            const int32_t rowTop = row << kShift, rowBottom = rowTop + kOne;
+            const int32_t bottom = rowBottom >= fy1 ? fy1 : rowBottom;
+            const int32_t xBottom = rowBottom >= fy1 ? fx1 : xInside(rowBottom);
             AddRowPiece(out, row, xTop, top - rowTop, xBottom, bottom - rowTop, sign, dydx, width_);
             top = bottom;
             xTop = xBottom;

@@ -297,6 +297,15 @@ TEST(Clipping, EdgesMillionsOfPixelsLongCostOnlyWhatIsVisible) {
     EXPECT_EQ(canvas.Green(20, 20), 255);
     EXPECT_EQ(canvas.Green(20, 30), 0);
     ASSERT_EQ(g.DrawEllipse(&pen, -far4M, -far4M, 2 * far4M, 2 * far4M), Ok);  // to Cairo
+    // Pens millions of pixels wide at coordinates near the limit: the
+    // outline reaches far past 32-bit offsets in fixed point.
+    canvas.Clear(0);
+    Pen wide{Color(kWhite), 4000000.0f};
+    ASSERT_EQ(g.DrawLine(&wide, -far4M, 20, far4M, 20), Ok);
+    EXPECT_TRUE(canvas.AllEqual(0xFFFFFF));
+    canvas.Clear(0);
+    Pen wider{Color(kWhite), 9000000.0f};  // past what the fast path takes: Cairo
+    ASSERT_EQ(g.DrawLine(&wider, -far4M, 20, far4M, 20), Ok);
 }
 
 }  // namespace
