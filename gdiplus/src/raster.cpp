@@ -46,6 +46,36 @@ inline uint32_t Over(uint32_t source, uint32_t inverseAlpha, uint32_t dest) {
     return source + MulUn8x4(dest, inverseAlpha);
 }
 
+// x * a / 255 for one byte, rounded as MulUn8x4 rounds each of its four.
+inline uint32_t MulUn8(uint32_t x, uint32_t a) {
+    const uint32_t t = x * a + 0x80u;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Source-over of a premultiplied source through coverage onto one pixel:
+// MulUn8x4(source, coverage), then Over. Where SSE2 is there, pixel and
+// source are scaled in one register ([d | s] by [255 - a' | coverage]) and
+// the halves added: half the instructions of two four-byte multiplies, and
+// a boundary pixel of every stroke goes through here.
+inline uint32_t BlendOne(uint32_t source, uint32_t coverage, uint32_t dest) {
+#if defined(__SSE2__)
+    const uint32_t inverse = 255 - MulUn8(source >> 24, coverage);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pair = _mm_unpacklo_epi8(
+        _mm_cvtsi64_si128(static_cast<long long>(dest | (uint64_t{source} << 32))), zero);
+    __m128i k = _mm_cvtsi32_si128(static_cast<int>(inverse | (coverage << 16)));
+    k = _mm_unpacklo_epi16(k, k);  // inverse, inverse, coverage, coverage
+    k = _mm_unpacklo_epi32(k, k);  // inverse x 4, coverage x 4
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(pair, k), _mm_set1_epi16(0x80));
+    const __m128i scaled = _mm_mulhi_epu16(t, _mm_set1_epi16(257));  // as in OverRun
+    const __m128i sum = _mm_add_epi16(scaled, _mm_srli_si128(scaled, 8));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+    const uint32_t s = MulUn8x4(source, coverage);
+    return Over(s, 255 - (s >> 24), dest);
+#endif
+}
+
 // Source-over of one colour onto a run of pixels, four at a time where SSE2
 // is there (every x86-64): the inside of a translucent fill is one long run
 // per row, and this loop is most of what such a fill costs. Same arithmetic
@@ -124,17 +154,12 @@ public:
     // a branch on it to be predicted.
     void Pixel(int y, int x, uint32_t coverage) {
         uint32_t* pixel = target_.Row(y) + x;
-        const uint32_t s = MulUn8x4(source_, coverage);
-        *pixel = Over(s, 255 - (s >> 24), *pixel);
+        *pixel = BlendOne(source_, coverage, *pixel);
     }
 
     void Values(int y, int x, int length, const uint8_t* coverage) {
         uint32_t* pixel = target_.Row(y) + x;
-        for (int i = 0; i < length; ++i) {
-            if (coverage[i] == 0) continue;
-            const uint32_t s = MulUn8x4(source_, coverage[i]);
-            pixel[i] = Over(s, 255 - (s >> 24), pixel[i]);
-        }
+        for (int i = 0; i < length; ++i) pixel[i] = BlendOne(source_, coverage[i], pixel[i]);
     }
 
 private:
