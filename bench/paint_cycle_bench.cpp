@@ -5,10 +5,14 @@
 //   BM_OffscreenCycle         the same with DrawRadarChart on the bitmap's DC
 //                             before it goes: the buffer's whole life in a paint
 //   BM_DrawRadarChartAlone    DrawRadarChart into one memory DC, over and over
-//   BM_PaintCycle/shm:1       the real TForm1 on a private Xvfb: invalidate,
+//   BM_PaintCycle/shm:1/synced:1  the real TForm1 on a private Xvfb: invalidate,
 //                             UpdateWindow (one WM_PAINT, erase included), then
 //                             a round trip, so the server has the picture
 //   BM_PaintCycle/shm:0       the same with MIT-SHM switched off (XPutImage)
+//   .../synced:0              paints back to back with no round trip after
+//                             each: what a paint costs the program while the
+//                             server copies the last picture in parallel, as
+//                             it does when paints follow one another
 //
 // The off-screen cases take two client sizes: 599 x 543, the client area that
 // Windows gives a 615 x 582 window with the classic frame, and 615 x 582, the
@@ -309,6 +313,7 @@ std::vector<uint32_t> ExpectedPixels(const TRect& client) {
 
 void BM_PaintCycle(benchmark::State& state) {
     const bool shm = state.range(0) != 0;
+    const bool synced = state.range(1) != 0;
     TCountedForm* form = MainForm();
     auto* connection = win32::x11::Connection::IfOpen();
     if (form == nullptr || connection == nullptr) {
@@ -330,13 +335,14 @@ void BM_PaintCycle(benchmark::State& state) {
             // Erase too, as after an Expose.
             InvalidateRect(window, nullptr, TRUE);
             UpdateWindow(window);
-            XSync(connection->display, False);
+            if (synced) XSync(connection->display, False);
         },
         [&] {
             DrawRadarChart(reference.Dc());
             benchmark::ClobberMemory();
         });
 
+    XSync(connection->display, False);  // the last picture, before it is checked
     const auto path = win32::x11::LastTransferPath();
     connection->shmUsable = savedShm;
     const long paints = form->Paints - paintsBefore;
@@ -368,9 +374,10 @@ BENCHMARK(BM_OffscreenCycle)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRadarChartAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintCycle)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("shm")
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"shm", "synced"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
