@@ -52,6 +52,18 @@ bool SharedMemoryWanted() {
     return noShm == nullptr || noShm[0] == '\0' || std::strcmp(noShm, "0") == 0;
 }
 
+// Fresh pages are mapped in one call rather than one page fault at a time as
+// the first fill reaches them: for the 1.4 MB buffer of a 615 x 582 window
+// that is about 0.7 ms less before the first picture (a fault costs some
+// microseconds, the more so in a virtual machine). Only up to this size: a
+// huge bitmap may never be drawn on whole, and its memory is then never had.
+constexpr size_t kPopulatedMaximum = 16u * 1024 * 1024;
+
+void Populate(void* address, size_t capacity) {
+    // Older kernels refuse the advice; the pages then come on first touch.
+    if (capacity <= kPopulatedMaximum) madvise(address, capacity, MADV_POPULATE_WRITE);
+}
+
 // Large blocks: a System V segment, removed at once so it goes away with the
 // last process that maps it, even if this one dies; else anonymous memory.
 PixelBlock* MapLargeBlock(size_t bytes) {
@@ -65,6 +77,7 @@ PixelBlock* MapLargeBlock(size_t bytes) {
             void* address = shmat(id, nullptr, 0);
             shmctl(id, IPC_RMID, nullptr);
             if (address != reinterpret_cast<void*>(-1)) {
+                Populate(address, capacity);
                 block->Data = static_cast<uint8_t*>(address);
                 block->ShmId = id;
                 return block;
@@ -77,6 +90,7 @@ PixelBlock* MapLargeBlock(size_t bytes) {
         delete block;
         return nullptr;
     }
+    Populate(address, capacity);
     block->Data = static_cast<uint8_t*>(address);
     return block;
 }

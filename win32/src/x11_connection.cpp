@@ -17,6 +17,13 @@ std::string g_openFailure;
 std::string g_displayName;
 ErrorTrap* g_innermostTrap = nullptr;
 
+// Whether the server may still owe an answer (and so errors) for a request
+// sent since `firstSerial`.
+bool Unanswered(Display* display, unsigned long firstSerial) {
+    const unsigned long last = NextRequest(display) - 1;
+    return last >= firstSerial && LastKnownRequestProcessed(display) < last;
+}
+
 // Win32 has no notion of a lost display; the program cannot go on without its
 // windows, so the layer ends it here with one line that says what happened.
 int EndOnLostConnection(Display*) {
@@ -204,12 +211,12 @@ ErrorTrap::ErrorTrap(Display* display)
 }
 
 ErrorTrap::~ErrorTrap() {
-    XSync(display_, False);
+    if (Unanswered(display_, firstSerial_)) XSync(display_, False);
     g_innermostTrap = outer_;
 }
 
 bool ErrorTrap::Failed() {
-    XSync(display_, False);
+    if (Unanswered(display_, firstSerial_)) XSync(display_, False);
     return failed_;
 }
 

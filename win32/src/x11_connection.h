@@ -60,6 +60,9 @@ private:
 // Collects the X errors that the requests made during its life cause, instead
 // of reporting them: for requests that may fail for reasons outside our
 // control (a window gone at the server, a segment the server cannot attach).
+// It waits for the server only while a request of ours is still unanswered:
+// after a reply (XGetWindowProperty, XTranslateCoordinates) every error of the
+// requests before it has been read, and the round trip of XSync is saved.
 class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display);
