@@ -15,45 +15,19 @@
 #include "CairoRadarChart.h"
 #include "RadarChart.h"
 #include "RadarGeometry.h"
+#include "dib_canvas.h"
 
 namespace {
 
 constexpr int kWidth = 615, kHeight = 582;
 
-// A memory DC holding a black top-down DIB section, and GDI+ started.
-class Canvas {
-public:
-    Canvas() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        const RECT all{0, 0, kWidth, kHeight};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        Gdiplus::GdiplusShutdown(token_);
-    }
-    HDC Dc() const { return dc_; }
-    uint8_t* Bits() const { return static_cast<uint8_t*>(bits_); }
+// GDI+ started, and a memory DC holding a black top-down DIB section.
+struct Canvas {
+    testing_support::Started Gdiplus;
+    testing_support::Canvas Dib{kWidth, kHeight};
 
-private:
-    ULONG_PTR token_ = 0;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    void* bits_ = nullptr;
+    HDC Dc() const { return Dib.Dc(); }
+    uint8_t* Bits() const { return reinterpret_cast<uint8_t*>(Dib.MemoryRow(0)); }
 };
 
 void BM_ComputeRadarGeometry(benchmark::State& state) {

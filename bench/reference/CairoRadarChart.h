@@ -1,4 +1,4 @@
-// The chart's drawing sequence (spec Part 1.2) written straight against Cairo:
+// The chart's drawing sequence written straight against Cairo:
 // the yardstick our GDI+ layer is measured and compared against.
 #pragma once
 

@@ -13,34 +13,22 @@
 
 #include "CairoRadarChart.h"
 #include "RadarChart.h"
+#include "dib_canvas.h"
 
 namespace {
 
 constexpr int kWidth = 615, kHeight = 582;
 
 TEST(ChartAgainstPlainCairo, SamePicture) {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
-    const RECT all{0, 0, kWidth, kHeight};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DrawRadarChart(dc);
+    const testing_support::Started gdiplus;
+    ASSERT_EQ(gdiplus.StartupStatus(), Gdiplus::Ok);
+    const testing_support::Canvas dib(kWidth, kHeight);  // black
+    DrawRadarChart(dib.Dc());
 
     std::vector<uint32_t> reference(size_t(kWidth) * kHeight, 0);  // black
     CairoRadarChart(reinterpret_cast<uint8_t*>(reference.data()), kWidth, kHeight, kWidth * 4);
 
-    const auto* ours = static_cast<const uint32_t*>(bits);
+    const uint32_t* ours = dib.MemoryRow(0);
     double sum[3] = {0, 0, 0};
     int worst = 0, worstX = 0, worstY = 0;
     for (int i = 0; i < kWidth * kHeight; ++i)
@@ -66,11 +54,6 @@ TEST(ChartAgainstPlainCairo, SamePicture) {
     EXPECT_LE(meanG, 0.5);
     EXPECT_LE(meanB, 0.5);
     EXPECT_LE(worst, 24);
-
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    Gdiplus::GdiplusShutdown(token);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // DrawRadarChart into a 615 x 582 memory DC filled black, judged by pixel
-// probes. Every probe is computed from the chart's geometry (Part 1.1), at a
-// place whose expected colour follows from Part 1.2's colours, widths and
+// probes. Every probe is computed from the chart's geometry, at a place whose
+// expected colour follows from the chart's colours, pen widths and drawing
 // order; a second test checks that each probe is where it claims to be.
 //
 // Set RADARCHART_CHART_PNG to a path to have the picture saved there.
@@ -18,6 +18,7 @@
 
 #include "RadarChart.h"
 #include "RadarGeometry.h"
+#include "dib_canvas.h"
 
 #if !defined(_WIN32)
 #include <cairo.h>
@@ -79,8 +80,8 @@ double DistanceToPolygonEdges(V p, const ChartPoint (&poly)[RadarAxisCount]) {
     return d;
 }
 
-// Where each layer lies, measured from a pixel's centre (pen half-widths from
-// Part 1.2's table).
+// Where each layer lies, measured from a pixel's centre (half the chart's pen
+// widths).
 struct Layout {
     RadarGeometry G = ComputeRadarGeometry();
 
@@ -267,34 +268,14 @@ std::string GroupName(Where w) {
 
 class Picture {
 public:
-    Picture() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        const RECT all{0, 0, kWidth, kHeight};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        DrawRadarChart(dc_);
+    Picture() : dib_(kWidth, kHeight) {
+        DrawRadarChart(dib_.Dc());
         GdiFlush();
         Save();
     }
-    ~Picture() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        Gdiplus::GdiplusShutdown(token_);
-    }
     Rgb At(int x, int y) const {
-        const uint32_t p = static_cast<const uint32_t*>(bits_)[size_t(y) * kWidth + x];
-        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+        const testing_support::Rgb c = dib_.At(x, y);
+        return {c.R, c.G, c.B};
     }
 
 private:
@@ -302,18 +283,16 @@ private:
 #if !defined(_WIN32)
         const char* path = std::getenv("RADARCHART_CHART_PNG");
         if (path == nullptr || *path == '\0') return;
-        cairo_surface_t* s = cairo_image_surface_create_for_data(
-            static_cast<unsigned char*>(bits_), CAIRO_FORMAT_RGB24, kWidth, kHeight, kWidth * 4);
+        cairo_surface_t* s =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib_.MemoryRow(0)),
+                                                CAIRO_FORMAT_RGB24, kWidth, kHeight, kWidth * 4);
         cairo_surface_write_to_png(s, path);
         cairo_surface_destroy(s);
 #endif
     }
 
-    ULONG_PTR token_ = 0;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    void* bits_ = nullptr;
+    testing_support::Started gdiplus_;
+    testing_support::Canvas dib_;  // black until the chart is drawn
 };
 
 const Picture& ThePicture() {
@@ -331,41 +310,21 @@ TEST(ChartOnOtherSizes, IsExactlyACropOfTheFullPicture) {
     };
     for (const Size size : {Size{1100, 400}, Size{300, 300}, Size{615, 200}, Size{200, 582},
                             Size{2000, 1000}, Size{400, 470}, Size{1, 1}}) {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = size.Width;
-        info.bmiHeader.biHeight = -size.Height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(dc, dib);
-        const RECT all{0, 0, size.Width, size.Height};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        DrawRadarChart(dc);
+        const testing_support::Started gdiplus;
+        ASSERT_EQ(gdiplus.StartupStatus(), Gdiplus::Ok);
+        const testing_support::Canvas dib(size.Width, size.Height);  // black
+        DrawRadarChart(dib.Dc());
         int differing = 0;
         for (int y = 0; y < size.Height; ++y)
             for (int x = 0; x < size.Width; ++x) {
-                const uint32_t p =
-                    static_cast<const uint32_t*>(bits)[size_t(y) * size.Width + x] & 0xFFFFFF;
+                const testing_support::Rgb p = dib.At(x, y);
                 const Rgb e = x < kWidth && y < kHeight ? full.At(x, y) : Rgb{0, 0, 0};
-                const uint32_t expected =
-                    (uint32_t(e.R) << 16) | (uint32_t(e.G) << 8) | uint32_t(e.B);
-                if (p != expected && differing++ < 3)
+                if ((p.R != e.R || p.G != e.G || p.B != e.B) && differing++ < 3)
                     ADD_FAILURE() << size.Width << " x " << size.Height << ": (" << x << ", " << y
-                                  << ") is " << std::hex << p << ", the full picture has "
-                                  << expected << std::dec;
+                                  << ") is " << p << ", the full picture has (" << e.R << ", "
+                                  << e.G << ", " << e.B << ")";
             }
         EXPECT_EQ(differing, 0) << size.Width << " x " << size.Height;
-        SelectObject(dc, old);
-        DeleteObject(dib);
-        DeleteDC(dc);
-        Gdiplus::GdiplusShutdown(token);
     }
 }
 

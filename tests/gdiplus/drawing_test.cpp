@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "canvas.h"
+#include "dib_canvas.h"
 
 using namespace Gdiplus;
 using testing_support::Canvas;

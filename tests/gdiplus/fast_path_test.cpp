@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cairo_draw.h"
-#include "canvas.h"
+#include "dib_canvas.h"
 #include "objects.h"
 #include "raster.h"
 

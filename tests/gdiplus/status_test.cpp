@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "dib_canvas.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;

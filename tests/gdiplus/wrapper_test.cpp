@@ -7,7 +7,7 @@
 
 #include <type_traits>
 
-#include "canvas.h"
+#include "dib_canvas.h"
 
 using namespace Gdiplus;
 using testing_support::Canvas;

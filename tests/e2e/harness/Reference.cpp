@@ -7,42 +7,23 @@
 #include <stdexcept>
 
 #include "RadarChart.h"
+#include "dib_canvas.h"
 
 namespace e2e {
 
 namespace {
 
 Image Render() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = DesignedWidth;
-    info.bmiHeader.biHeight = -DesignedHeight;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !bitmap || !bits) throw std::runtime_error("cannot make the reference bitmap");
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, DesignedWidth, DesignedHeight};
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(dc, &all, black);
-    DeleteObject(black);
-
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    DrawRadarChart(dc);
-    Gdiplus::GdiplusShutdown(token);
+    const testing_support::Started gdiplus;
+    const testing_support::Canvas dib(DesignedWidth, DesignedHeight);  // black
+    if (dib.MemoryRow(0) == nullptr) throw std::runtime_error("cannot make the reference bitmap");
+    DrawRadarChart(dib.Dc());
     GdiFlush();
 
     Image out(DesignedWidth, DesignedHeight);
-    const auto* px = static_cast<const uint32_t*>(bits);
-    for (size_t i = 0; i < out.Pixels.size(); ++i) out.Pixels[i] = px[i] & 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    for (int y = 0; y < DesignedHeight; ++y)
+        for (int x = 0; x < DesignedWidth; ++x)
+            out.Pixels[size_t(y) * DesignedWidth + x] = dib.ImageRow(y)[x] & 0xFFFFFF;
     return out;
 }
 

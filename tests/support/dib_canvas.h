@@ -1,4 +1,4 @@
-// Test support: a memory DC holding a 32-bit DIB section of a chosen size and
+// For tests and benchmarks: a memory DC holding a 32-bit DIB section of a chosen size and
 // row order, read back pixel by pixel; and GDI+ started for a scope.
 #pragma once
 
@@ -51,6 +51,7 @@ public:
 
     // Every pixel set to 0x00RRGGBB.
     void Clear(uint32_t rgb) {
+        if (bits_ == nullptr) return;  // the DIB could not be made; Dc() draws nowhere
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) MemoryRow(y)[x] = rgb;
     }
