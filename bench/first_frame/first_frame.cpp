@@ -1,13 +1,15 @@
 // First frame: from starting a program to its picture being on screen, beside
 // the bare Xlib floor (floor_window), and the peak resident memory of each.
 //
-//   first_frame_bench [--runs N] [--program PATH] [--floor PATH] [--probe RRGGBB]
+//   first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] [--probe RRGGBB]
 //
-// Starts its own Xvfb (white root, no window manager) and runs the two in
-// turn, floor then program, N times after one warm-up pair. A run's time
-// ends when a probe pixel of the window shows its final colour: for the
-// program a pixel inside the grey ring, for the floor the same pixel black.
-// Peak RSS comes from wait4 once the run has been closed (WM_DELETE_WINDOW).
+// Starts its own Xvfb (white root; with --wm, openbox on it too) and runs the
+// two in turn, floor then program, N times after one warm-up pair. A run's
+// time ends when a probe pixel of the window shows its final colour: for the
+// program a pixel inside the grey ring, for the floor the same pixel black
+// (in client coordinates, so under the manager's frame too). Peak RSS comes
+// from wait4 once the run has been closed (WM_DELETE_WINDOW).
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -36,11 +38,16 @@ constexpr int ProbeX = 300, ProbeY = 500;
 constexpr unsigned long RingGrey = 0x808080;
 constexpr unsigned long Black = 0x000000;
 
-// The X server this run started, ended on any exit.
+// The X server this run started, and its window manager; ended on any exit.
 pid_t serverPid = -1;
+pid_t managerPid = -1;
 
 [[noreturn]] void Die(const std::string& why) {
     std::fprintf(stderr, "first_frame_bench: %s\n", why.c_str());
+    if (managerPid > 0) {
+        kill(managerPid, SIGTERM);
+        waitpid(managerPid, nullptr, 0);
+    }
     if (serverPid > 0) {
         kill(serverPid, SIGTERM);
         waitpid(serverPid, nullptr, 0);
@@ -103,19 +110,81 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The one viewable child of the root: with no manager, the program's window.
+bool LargeAndViewable(Display* dpy, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable && a.width > ProbeX &&
+           a.height > ProbeY;
+}
+
+// The managed windows, from the manager's _NET_CLIENT_LIST: one request, where
+// walking the tree of its frames would cost dozens per look and slow the
+// server under the measured program.
+std::vector<Window> ManagedClients(Display* dpy) {
+    static const Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> clients;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), clientList, 0, 1024, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        clients.assign(ids, ids + count);
+    }
+    if (data) XFree(data);
+    return clients;
+}
+
+bool withManager = false;
+
+// The program's window, once it is viewable: with no manager the one large
+// child of the root, with one the large managed client (probed in client
+// coordinates, inside the manager's frame).
 Window FindMapped(Display* dpy) {
+    if (withManager) {
+        for (const Window w : ManagedClients(dpy))
+            if (LargeAndViewable(dpy, w)) return w;
+        return None;
+    }
     Window root = None, parent = None, *children = nullptr, found = None;
     unsigned int n = 0;
     XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
-    for (unsigned int i = 0; i < n && found == None; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
-            a.width > ProbeX && a.height > ProbeY)
-            found = children[i];
-    }
+    for (unsigned int i = 0; i < n && found == None; ++i)
+        if (LargeAndViewable(dpy, children[i])) found = children[i];
     if (children) XFree(children);
     return found;
+}
+
+Window ParentOf(Display* dpy, Window w) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return None;
+    if (children) XFree(children);
+    return parent;
+}
+
+// openbox on the server, ready once it manages a window of ours: it names its
+// check window before it handles requests to map, and a window mapped in
+// between is never managed.
+pid_t StartManager(Display* dpy, const std::string& display) {
+    const pid_t pid = Spawn({"/usr/bin/openbox", "--sm-disable"}, display);
+    managerPid = pid;
+    const Window root = DefaultRootWindow(dpy);
+    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        XMapWindow(dpy, probe);  // again: a request made before the manager ran went unheard
+        XSync(dpy, False);
+        const Window parent = ParentOf(dpy, probe);
+        if (parent != None && parent != root) {
+            XDestroyWindow(dpy, probe);
+            XSync(dpy, False);
+            return pid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Die("openbox did not start");
 }
 
 unsigned long Pixel(Display* dpy, Window w) {
@@ -199,6 +268,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--wm")
+            withManager = true;
         else if (arg == "--program" && i + 1 < argc)
             program = argv[++i];
         else if (arg == "--floor" && i + 1 < argc)
@@ -206,14 +277,15 @@ int main(int argc, char** argv) {
         else if (arg == "--probe" && i + 1 < argc)
             probe = std::strtoul(argv[++i], nullptr, 16);
         else
-            Die("usage: first_frame_bench [--runs N] [--program PATH] [--floor PATH] [--probe "
-                "RRGGBB]");
+            Die("usage: first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] "
+                "[--probe RRGGBB]");
     }
 
     Xvfb server;
     Display* dpy = XOpenDisplay(server.Display.c_str());
     if (!dpy) Die("cannot connect to " + server.Display);
     XSetErrorHandler(IgnoreErrors);  // a window may go while it is looked at
+    if (withManager) StartManager(dpy, server.Display);
 
     std::vector<double> floorMs, programMs, floorRss, programRss, timeRatio, rssRatio;
     std::printf("%-4s %14s %14s %12s %12s\n", "run", "floor ms", "program ms", "floor KiB",
@@ -232,8 +304,14 @@ int main(int argc, char** argv) {
         rssRatio.push_back(static_cast<double>(p.PeakRssKiB) / static_cast<double>(f.PeakRssKiB));
     }
     XCloseDisplay(dpy);
+    if (managerPid > 0) {
+        kill(managerPid, SIGTERM);
+        waitpid(managerPid, nullptr, 0);
+        managerPid = -1;
+    }
 
-    std::printf("\nmedians over %d runs (pairwise ratio: median of program/floor per run)\n", runs);
+    std::printf("\n%s; medians over %d runs (pairwise ratio: median of program/floor per run)\n",
+                withManager ? "under openbox" : "no window manager", runs);
     std::printf("first frame: floor %.1f ms, program %.1f ms, ratio %.2f (pairwise %.2f)\n",
                 Median(floorMs), Median(programMs), Median(programMs) / Median(floorMs),
                 Median(timeRatio));
