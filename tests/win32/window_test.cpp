@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <ostream>
+
 #include "test_window.h"
 #include "window_objects.h"
 #include "x11_connection.h"
@@ -197,5 +199,41 @@ TEST_F(Windows, WindowDataAndProcedureCanBeReplaced) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
     SetWindowLongPtr(window, GWLP_WNDPROC, previous);
 }
+
+struct ShowCase {
+    const char* Label;
+    int Command;
+    bool TakesFocus;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class Showing : public Windows, public testing::WithParamInterface<ShowCase> {};
+
+// Without a manager the layer gives a window shown to be active the keyboard,
+// as Win32 would, and only such a window.
+TEST_P(Showing, WithoutAManagerGivesTheKeyboardWhenAskedToActivate) {
+    testx::Observer observer;
+    XSetInputFocus(observer.display(), PointerRoot, RevertToParent, CurrentTime);
+    XSync(observer.display(), False);
+    HWND window = testw::Create(10, 20, 200, 150);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, GetParam().Command);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(observer.display(), &focus, &revert);
+    EXPECT_EQ(focus == XWindowOf(window), GetParam().TakesFocus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Showing,
+                         testing::Values(ShowCase{"Show", SW_SHOW, true},
+                                         ShowCase{"ShowNormal", SW_SHOWNORMAL, true},
+                                         ShowCase{"ShowNotActive", SW_SHOWNA, false},
+                                         ShowCase{"ShowNoActivate", SW_SHOWNOACTIVATE, false}),
+                         [](const testing::TestParamInfo<ShowCase>& info) {
+                             return std::string(info.param.Label);
+                         });
 
 }  // namespace

@@ -375,7 +375,10 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     const bool activate =
         nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE;
     // Without a manager nobody gives the new window the keyboard; Win32 would.
-    if (activate && window->Mapped && !c.WindowManagerRunning()) {
+    // A window that a manager has put in its frame has one: asking the
+    // server whether one runs would cost two round trips.
+    const bool inFrame = window->XParent != c.root;
+    if (activate && window->Mapped && !inFrame && !c.WindowManagerRunning()) {
         x11::ErrorTrap trap(c.display);
         XSetInputFocus(c.display, window->XWindow, RevertToParent, CurrentTime);
     }
