@@ -1,27 +1,35 @@
 #include "cairo_draw.h"
 
+#include "cairo_library.h"
+
 namespace Gdiplus {
 namespace cairo_draw {
 namespace {
 
+// Every call here has a context, so Cairo is open.
+const cairo_library::Functions& Cairo() {
+    return cairo_library::Opened();
+}
+
 // Non-premultiplied ARGB; Cairo premultiplies and blends source-over.
 void Prepare(cairo_t* cr, const Ink& ink) {
-    cairo_new_path(cr);
-    cairo_set_source_rgba(cr, ((ink.Color >> 16) & 0xFF) / 255.0, ((ink.Color >> 8) & 0xFF) / 255.0,
-                          (ink.Color & 0xFF) / 255.0, (ink.Color >> 24) / 255.0);
-    cairo_set_antialias(cr, ink.AntiAlias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    Cairo().new_path(cr);
+    Cairo().set_source_rgba(cr, ((ink.Color >> 16) & 0xFF) / 255.0,
+                            ((ink.Color >> 8) & 0xFF) / 255.0, (ink.Color & 0xFF) / 255.0,
+                            (ink.Color >> 24) / 255.0);
+    Cairo().set_antialias(cr, ink.AntiAlias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
 }
 
 void Stroke(cairo_t* cr, double width) {
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    cairo_surface_flush(cairo_get_target(cr));
+    Cairo().set_line_width(cr, width);
+    Cairo().stroke(cr);
+    Cairo().surface_flush(Cairo().get_target(cr));
 }
 
 void AddPolygon(cairo_t* cr, const Point* points, int count) {
-    cairo_move_to(cr, points[0].X, points[0].Y);
-    for (int i = 1; i < count; ++i) cairo_line_to(cr, points[i].X, points[i].Y);
-    cairo_close_path(cr);
+    Cairo().move_to(cr, points[0].X, points[0].Y);
+    for (int i = 1; i < count; ++i) Cairo().line_to(cr, points[i].X, points[i].Y);
+    Cairo().close_path(cr);
 }
 
 }  // namespace
@@ -29,8 +37,8 @@ void AddPolygon(cairo_t* cr, const Point* points, int count) {
 void StrokeLine(cairo_t* cr, const Ink& ink, double width, double x1, double y1, double x2,
                 double y2) {
     Prepare(cr, ink);
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
+    Cairo().move_to(cr, x1, y1);
+    Cairo().line_to(cr, x2, y2);
     Stroke(cr, width);
 }
 
@@ -41,12 +49,12 @@ void StrokeEllipse(cairo_t* cr, const Ink& ink, double width, double x, double y
     const double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
     const double ox = rx * kappa, oy = ry * kappa;
     Prepare(cr, ink);
-    cairo_move_to(cr, cx + rx, cy);
-    cairo_curve_to(cr, cx + rx, cy + oy, cx + ox, cy + ry, cx, cy + ry);
-    cairo_curve_to(cr, cx - ox, cy + ry, cx - rx, cy + oy, cx - rx, cy);
-    cairo_curve_to(cr, cx - rx, cy - oy, cx - ox, cy - ry, cx, cy - ry);
-    cairo_curve_to(cr, cx + ox, cy - ry, cx + rx, cy - oy, cx + rx, cy);
-    cairo_close_path(cr);
+    Cairo().move_to(cr, cx + rx, cy);
+    Cairo().curve_to(cr, cx + rx, cy + oy, cx + ox, cy + ry, cx, cy + ry);
+    Cairo().curve_to(cr, cx - ox, cy + ry, cx - rx, cy + oy, cx - rx, cy);
+    Cairo().curve_to(cr, cx - rx, cy - oy, cx - ox, cy - ry, cx, cy - ry);
+    Cairo().curve_to(cr, cx + ox, cy - ry, cx + rx, cy - oy, cx + rx, cy);
+    Cairo().close_path(cr);
     Stroke(cr, width);
 }
 
@@ -59,10 +67,10 @@ void StrokePolygon(cairo_t* cr, const Ink& ink, double width, const Point* point
 void FillPolygon(cairo_t* cr, const Ink& ink, const Point* points, int count, FillMode mode) {
     Prepare(cr, ink);
     AddPolygon(cr, points, count);
-    cairo_set_fill_rule(
+    Cairo().set_fill_rule(
         cr, mode == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
-    cairo_surface_flush(cairo_get_target(cr));
+    Cairo().fill(cr);
+    Cairo().surface_flush(Cairo().get_target(cr));
 }
 
 }  // namespace cairo_draw

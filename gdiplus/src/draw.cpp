@@ -4,10 +4,12 @@
 // fast path: outline, our rasteriser, our compositor (raster.h). It saves
 // Cairo's general stroker, its polygon and scan-converter set-up and its
 // per-span pixman calls, which were most of what a chart cost. Everything
-// else (aliased drawing, shapes the builders decline) is drawn by Cairo.
+// else (aliased drawing, shapes the builders decline) is drawn by Cairo,
+// opened only then (cairo_library.h).
 #include "draw.h"
 
 #include "cairo_draw.h"
+#include "cairo_library.h"
 #include "outline.h"
 
 namespace Gdiplus {
@@ -57,6 +59,12 @@ cairo_t* CairoOf(GpGraphics& g) {
     return g.Cairo();
 }
 
+// What a call that found no Cairo context returns: Cairo could not be opened
+// at all, or it could not allocate a context over the pixels.
+Status NoContext() {
+    return cairo_library::Open() == nullptr ? GenericError : OutOfMemory;
+}
+
 }  // namespace
 
 Status Line(GpGraphics& g, const GpPen& pen, INT x1, INT y1, INT x2, INT y2) {
@@ -67,7 +75,7 @@ Status Line(GpGraphics& g, const GpPen& pen, INT x1, INT y1, INT x2, INT y2) {
         }
     }
     cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return OutOfMemory;
+    if (cr == nullptr) return NoContext();
     cairo_draw::StrokeLine(cr, InkOf(g, pen.Color), pen.DeviceWidth(), x1, y1, x2, y2);
     return Ok;
 }
@@ -80,7 +88,7 @@ Status Ellipse(GpGraphics& g, const GpPen& pen, INT x, INT y, INT width, INT hei
         }
     }
     cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return OutOfMemory;
+    if (cr == nullptr) return NoContext();
     cairo_draw::StrokeEllipse(cr, InkOf(g, pen.Color), pen.DeviceWidth(), x, y, width, height);
     return Ok;
 }
@@ -93,7 +101,7 @@ Status Polygon(GpGraphics& g, const GpPen& pen, const GpPoint* points, INT count
         }
     }
     cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return OutOfMemory;
+    if (cr == nullptr) return NoContext();
     cairo_draw::StrokePolygon(cr, InkOf(g, pen.Color), pen.DeviceWidth(), points, count);
     return Ok;
 }
@@ -121,7 +129,7 @@ Status Fill(GpGraphics& g, const GpSolidFill& brush, const GpPoint* points, INT 
         return Ok;
     }
     cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return OutOfMemory;
+    if (cr == nullptr) return NoContext();
     cairo_draw::FillPolygon(cr, InkOf(g, brush.Color), points, count, mode);
     return Ok;
 }

@@ -1,5 +1,6 @@
 // A Graphics on a device context: finding the DIB under the DC through the
 // public Win32 API, and the Cairo context that draws into it.
+#include "cairo_library.h"
 #include "objects.h"
 #include "target.h"
 
@@ -43,38 +44,41 @@ Status GpGraphics::Bind() {
 }
 
 void GpGraphics::ReleaseCairo() {
-    if (cr_ != nullptr) cairo_destroy(cr_);
-    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    // Either exists only once Cairo has been opened.
+    if (cr_ != nullptr) cairo_library::Opened().destroy(cr_);
+    if (surface_ != nullptr) cairo_library::Opened().surface_destroy(surface_);
     cr_ = nullptr;
     surface_ = nullptr;
     cairoTarget_ = PixelTarget{};
 }
 
 cairo_t* GpGraphics::Cairo() {
+    const cairo_library::Functions* cairo = cairo_library::Open();
+    if (cairo == nullptr) return nullptr;
     if (cr_ != nullptr && cairoTarget_ == Target) {
         // The program's GDI calls may have written these pixels since.
-        cairo_surface_mark_dirty(surface_);
+        cairo->surface_mark_dirty(surface_);
         return cr_;
     }
     ReleaseCairo();
     // BI_RGB 32-bit pixels are B, G, R, unused in memory: Cairo's RGB24.
     // Cairo takes a negative stride, which walks a bottom-up DIB top row first.
-    surface_ = cairo_image_surface_create_for_data(Target.Top, CAIRO_FORMAT_RGB24, Target.Width,
-                                                   Target.Height, static_cast<int>(Target.Stride));
-    cr_ = cairo_create(surface_);
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    surface_ = cairo->image_surface_create_for_data(Target.Top, CAIRO_FORMAT_RGB24, Target.Width,
+                                                    Target.Height, static_cast<int>(Target.Stride));
+    cr_ = cairo->create(surface_);
+    if (cairo->status(cr_) != CAIRO_STATUS_SUCCESS) {
         ReleaseCairo();
         return nullptr;
     }
     cairoTarget_ = Target;
     // GDI+'s default pen: flat caps, miter joins with limit 10.
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr_, 10.0);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo->set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo->set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo->set_miter_limit(cr_, 10.0);
+    cairo->set_operator(cr_, CAIRO_OPERATOR_OVER);
     // PixelOffsetModeNone: GDI+ puts pixel centres on integer coordinates,
     // Cairo at half-integers; shift by half a pixel.
-    cairo_translate(cr_, 0.5, 0.5);
+    cairo->translate(cr_, 0.5, 0.5);
     return cr_;
 }
 

@@ -6,6 +6,9 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Session.h"
 
@@ -76,6 +79,17 @@ TEST_P(ProgramWindow, OpensAtItsDesignedPositionAndOuterSize) {
 
 TEST_P(ProgramWindow, ClientAreaEqualsTheChartDrawnInMemory) {
     EXPECT_TRUE(session_->ShowsChart("first-paint"));
+}
+
+// The chart's shapes are all drawn by the layer itself, so the program never
+// opens Cairo, which would cost every start its libraries.
+TEST_P(ProgramWindow, DrawsTheChartWithoutLoadingCairo) {
+    ASSERT_TRUE(session_->ShowsChart("no-cairo"));
+    std::ifstream maps("/proc/" + std::to_string(Program().Pid()) + "/maps");
+    ASSERT_TRUE(maps.is_open());
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+    EXPECT_NE(mapped.find("libc"), std::string::npos) << "not the program's memory map";
+    EXPECT_EQ(mapped.find("libcairo"), std::string::npos) << mapped;
 }
 
 TEST_P(ProgramWindow, SpeaksTheWindowManagerProtocols) {

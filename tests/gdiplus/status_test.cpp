@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dib_canvas.h"
+#include "gdiplus_testing.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -412,6 +414,35 @@ TEST(DeviceContexts, DeletedUnderTheGraphics) {
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 15, 8), Win32Error);
     EXPECT_EQ(GdipDeleteGraphics(g), Ok);
     GdipDeletePen(pen);
+}
+
+// Cairo is opened when a call first needs it; without it, the calls that need
+// it fail and say so, and the anti-aliased shapes the layer draws itself
+// still draw.
+TEST(DeviceContexts, WithoutCairoOnlyTheGeneralPathFails) {
+    GdiplusTestUseCairoLibrary("libcairo-that-is-not-there.so.2");
+    Started started;
+    Canvas canvas(32, 32);
+    GpGraphics* g = nullptr;
+    GpPen* pen = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
+    ASSERT_EQ(GdipCreatePen1(0xFFFFFFFF, 3.0f, UnitWorld, &pen), Ok);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 31, 8), GenericError);  // aliased: Cairo's
+    EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 31, 8), GenericError);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(canvas.AllEqual(0));
+    EXPECT_NE(said.find("libcairo-that-is-not-there.so.2"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said << "(once, not every call)";
+
+    ASSERT_EQ(GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
+    EXPECT_EQ(GdipDrawLineI(g, pen, 0, 16, 31, 16), Ok);
+    EXPECT_EQ(canvas.At(10, 16).G, 255);
+
+    GdipDeletePen(pen);
+    GdipDeleteGraphics(g);
+    GdiplusTestUseCairoLibrary("libcairo.so.2");
 }
 
 TEST(Memory, AllocAndFree) {

@@ -1,0 +1,55 @@
+#include "cairo_library.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "gdiplus_testing.h"
+
+namespace Gdiplus {
+namespace cairo_library {
+namespace {
+
+// Cairo's soname has been libcairo.so.2 since its first stable release.
+const char* g_soname = "libcairo.so.2";
+
+enum class State { NotTried, Open, Unavailable };
+State g_state = State::NotTried;
+Functions g_functions;
+
+bool Bind(void* library) {
+#define GDIPLUS_CAIRO_BIND(name)                                                      \
+    g_functions.name =                                                                \
+        reinterpret_cast<decltype(g_functions.name)>(dlsym(library, "cairo_" #name)); \
+    if (g_functions.name == nullptr) return false;
+    GDIPLUS_CAIRO_FUNCTIONS(GDIPLUS_CAIRO_BIND)
+#undef GDIPLUS_CAIRO_BIND
+    return true;
+}
+
+}  // namespace
+
+const Functions* Open() {
+    if (g_state == State::NotTried) {
+        // Kept open until the process ends: contexts and surfaces may outlive
+        // any one caller. RTLD_LOCAL keeps its symbols out of everyone else's way.
+        void* library = dlopen(g_soname, RTLD_NOW | RTLD_LOCAL);
+        if (library != nullptr && Bind(library)) {
+            g_state = State::Open;
+        } else {
+            std::fprintf(stderr, "gdiplus: cannot use Cairo (%s): %s\n", g_soname,
+                         library != nullptr ? "a function is missing" : dlerror());
+            if (library != nullptr) dlclose(library);
+            g_state = State::Unavailable;
+        }
+    }
+    return g_state == State::Open ? &g_functions : nullptr;
+}
+
+}  // namespace cairo_library
+}  // namespace Gdiplus
+
+extern "C" void GdiplusTestUseCairoLibrary(const char* soname) {
+    Gdiplus::cairo_library::g_soname = soname;
+    Gdiplus::cairo_library::g_state = Gdiplus::cairo_library::State::NotTried;
+}
