@@ -368,13 +368,26 @@ TEST(DeviceContexts, DeviceHandlesAreNotImplemented) {
               NotImplemented);
 }
 
-TEST(DeviceContexts, BitmapChangedUnderTheGraphics) {
+// A Graphics on a black 32 x 32 canvas and a white pen three pixels wide.
+class PenOnCanvas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
+        ASSERT_EQ(GdipCreatePen1(0xFFFFFFFF, 3.0f, UnitWorld, &pen), Ok);
+    }
+    void TearDown() override {
+        GdipDeletePen(pen);
+        GdipDeleteGraphics(g);
+    }
     Started started;
-    Canvas canvas(32, 32);
+    Canvas canvas{32, 32};
     GpGraphics* g = nullptr;
     GpPen* pen = nullptr;
-    ASSERT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
-    ASSERT_EQ(GdipCreatePen1(0xFFFFFFFF, 3.0f, UnitWorld, &pen), Ok);
+};
+
+using DrawingOnDeviceContexts = PenOnCanvas;
+
+TEST_F(DrawingOnDeviceContexts, BitmapChangedUnderTheGraphics) {
     // The DIB taken out of the DC: nothing to draw on.
     SelectObject(canvas.Dc(), canvas.DefaultBitmap());
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 16, 31, 16), Win32Error);
@@ -392,8 +405,6 @@ TEST(DeviceContexts, BitmapChangedUnderTheGraphics) {
     SelectObject(other.Dc(), other.Bitmap());
     EXPECT_EQ(other.At(16, 10).G, 255);
     EXPECT_EQ(canvas.At(16, 5).G, 0);
-    GdipDeletePen(pen);
-    GdipDeleteGraphics(g);
 }
 
 TEST(DeviceContexts, DeletedUnderTheGraphics) {
@@ -419,15 +430,8 @@ TEST(DeviceContexts, DeletedUnderTheGraphics) {
 // Cairo is opened when a call first needs it; without it, the calls that need
 // it fail and say so, and the anti-aliased shapes the layer draws itself
 // still draw.
-TEST(DeviceContexts, WithoutCairoOnlyTheGeneralPathFails) {
+TEST_F(DrawingOnDeviceContexts, WithoutCairoOnlyTheGeneralPathFails) {
     GdiplusTestUseCairoLibrary("libcairo-that-is-not-there.so.2");
-    Started started;
-    Canvas canvas(32, 32);
-    GpGraphics* g = nullptr;
-    GpPen* pen = nullptr;
-    ASSERT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
-    ASSERT_EQ(GdipCreatePen1(0xFFFFFFFF, 3.0f, UnitWorld, &pen), Ok);
-
     testing::internal::CaptureStderr();
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 31, 8), GenericError);  // aliased: Cairo's
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 31, 8), GenericError);
@@ -439,9 +443,6 @@ TEST(DeviceContexts, WithoutCairoOnlyTheGeneralPathFails) {
     ASSERT_EQ(GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 16, 31, 16), Ok);
     EXPECT_EQ(canvas.At(10, 16).G, 255);
-
-    GdipDeletePen(pen);
-    GdipDeleteGraphics(g);
     GdiplusTestUseCairoLibrary("libcairo.so.2");
 }
 
