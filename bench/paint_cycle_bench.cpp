@@ -326,7 +326,11 @@ void BM_PaintCycle(benchmark::State& state) {
     // happened; the case sets what the variable would have set.
     const bool savedShm = connection->shmUsable;
     if (!shm) connection->shmUsable = false;
-    MemoryCanvas reference;
+    // One canvas for every run of the case, made on first use: a canvas made
+    // per run would take one of the pool's blocks of the window's size each
+    // time, so that the paints, which alternate between two, would map a
+    // third block (and count its page faults) in every run.
+    static MemoryCanvas reference;
     const long paintsBefore = form->Paints;
 
     Alternating(

@@ -5,6 +5,11 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "test_window.h"
 #include "message_queue.h"
 #include "window_objects.h"
@@ -274,25 +279,82 @@ TEST_F(Painting, BlitWithOffsetsLandsWhereAsked) {
         }
 }
 
-// The server reads a shared bitmap after BitBlt returns; a bitmap made next in
-// the same memory must not change what reaches the screen.
-TEST_F(Painting, ReusedSharedMemoryIsNotWrittenBeforeTheServerReadIt) {
-    void* firstBits = nullptr;
-    for (int round = 0; round < 20; ++round) {
-        {
-            PatternBitmap picture(kWidth * 4, kHeight * 4, true);
-            firstBits = picture.Bits;
+// Three pictures, each in a strip of its own, told apart by their blue.
+constexpr int kStrips = 3, kStripWidth = 60;
+constexpr uint32_t (*kStripPictures[kStrips])(int, int) = {
+    [](int x, int y) { return Pattern(x, y); },
+    [](int x, int y) { return Pattern(x, y) ^ 0x11; },
+    [](int x, int y) { return Pattern(x, y) ^ 0x22; },
+};
+
+// Paints one after another with no round trip between them: each makes its
+// buffer, fills it with its own picture, copies it to its strip of the window
+// through shared memory and destroys it, while the server has read none of
+// it. Another client holds the server (a grab) until the third paint: the
+// second must draw into memory of its own without waiting for the server; the
+// third, with the two blocks both lent, must wait for the server to read one
+// before writing over it, not take a third. The server reads a shared bitmap
+// after BitBlt returns, so a buffer written too early shows on screen.
+TEST_F(Painting, BackToBackPaintsDrawWhileTheServerReadsAndNeverWriteWhatItHasNotRead) {
+    constexpr int kSide = kWidth * 4, kRows = kHeight * 4;
+    auto paint = [&](int strip) {
+        PatternBitmap picture(kSide, kRows, true, kStripPictures[strip]);
+        HDC dc = GetDC(window_);
+        BitBlt(dc, strip * kStripWidth, 0, kStripWidth, kHeight, picture.Dc, strip * kStripWidth, 0,
+               SRCCOPY);
+        ReleaseDC(window_, dc);
+        EXPECT_EQ(win32::x11::LastTransferPath(), TransferPath::SharedMemory);
+        return picture.Bits;
+    };
+    {
+        // Two blocks of the size, known to the server and read by it: the
+        // paints below then need nothing answered. They leave the window
+        // black, so each strip shows whether its paint arrived.
+        auto black = [](int, int) { return kBlack; };
+        PatternBitmap first(kSide, kRows, true, black), second(kSide, kRows, true, black);
+        for (HDC source : {first.Dc, second.Dc}) {
             HDC dc = GetDC(window_);
-            BitBlt(dc, 0, 0, kWidth, kHeight, picture.Dc, 0, 0, SRCCOPY);
+            BitBlt(dc, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY);
             ReleaseDC(window_, dc);
-            ASSERT_EQ(win32::x11::LastTransferPath(), TransferPath::SharedMemory);
         }
-        PatternBitmap overwrite(kWidth * 4, kHeight * 4, true, [](int, int) { return 0x123456u; });
-        ASSERT_EQ(overwrite.Bits, firstBits) << "the pool should hand the same memory out again";
-        const auto pixels = Screen();
-        ASSERT_EQ(pixels[10 * kWidth + 10], Pattern(10, 10));
-        ASSERT_EQ(pixels[(kHeight - 1) * kWidth + kWidth - 1], Pattern(kWidth - 1, kHeight - 1));
     }
+    SyncLayer();
+
+    testx::Observer holder;
+    XGrabServer(holder.display());
+    XSync(holder.display(), False);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool twoPainted = false, heldTooLong = false;
+    // Lets the server go once two paints are done, or after a while if one of
+    // them waits for it.
+    std::thread release([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        heldTooLong = !changed.wait_for(lock, std::chrono::seconds(5), [&] { return twoPainted; });
+        lock.unlock();
+        // Time for the third paint to write its buffer, if it does not wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XUngrabServer(holder.display());
+        XFlush(holder.display());
+    });
+    void* bits[kStrips] = {};
+    for (int strip = 0; strip < 2; ++strip) bits[strip] = paint(strip);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        twoPainted = true;
+    }
+    changed.notify_one();
+    bits[2] = paint(2);
+    release.join();
+
+    EXPECT_FALSE(heldTooLong) << "a paint waited for the server while it had a block to spare";
+    EXPECT_NE(bits[0], bits[1]);
+    EXPECT_TRUE(bits[2] == bits[0] || bits[2] == bits[1]) << "a third block was mapped";
+    const auto pixels = Screen();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kStrips * kStripWidth; ++x)
+            ASSERT_EQ(pixels[y * kWidth + x], kStripPictures[x / kStripWidth](x, y))
+                << x << "," << y;
 }
 
 TEST_F(Painting, FillRectOnAPaintDcStaysInsideTheRegion) {

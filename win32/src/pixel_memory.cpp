@@ -112,6 +112,44 @@ size_t PoolBytes() {
     return total;
 }
 
+bool Returned(const PixelBlock& block) {
+    return block.BusyUntil == 0 || g_lender == nullptr || g_lender->IsReturned(block);
+}
+
+void Unpool(PixelBlock* block) {
+    g_pool.erase(std::find(g_pool.begin(), g_pool.end(), block));
+}
+
+// The newest pooled block that fits without wasting half of itself and that
+// the server has finished reading. If all that fit are still being read and
+// fewer than kPoolBlocks of them are pooled, a new block is mapped instead:
+// the next picture is drawn while the server copies the last one, which saves
+// the wait for its copy (about 0.5 ms a paint of a 615 x 582 window on Xvfb);
+// paints that follow one another then alternate between two blocks. Only with
+// that many all being read does the bitmap wait for the one lent first.
+// Null: nothing fits.
+PixelBlock* TakePooled(size_t bytes) {
+    PixelBlock* lentFirst = nullptr;
+    size_t fitting = 0;
+    for (auto it = g_pool.rbegin(); it != g_pool.rend(); ++it) {
+        PixelBlock* block = *it;
+        if (block->Capacity < bytes || block->Capacity - bytes > bytes / 2) continue;
+        if (Returned(*block)) {
+            Unpool(block);
+            BeforePixelWrite(*block);
+            return block;
+        }
+        ++fitting;
+        if (lentFirst == nullptr || block->BusyUntil < lentFirst->BusyUntil) lentFirst = block;
+    }
+    if (lentFirst == nullptr) return nullptr;
+    if (fitting < kPoolBlocks && PoolBytes() + bytes <= kPoolBytes)
+        if (PixelBlock* fresh = MapLargeBlock(bytes)) return fresh;
+    Unpool(lentFirst);
+    BeforePixelWrite(*lentFirst);
+    return lentFirst;
+}
+
 }  // namespace
 
 void SetPixelBlockLender(PixelBlockLender* lender) {
@@ -134,15 +172,7 @@ PixelBlock* AcquirePixels(size_t bytes) {
         }
         return block;
     }
-    // Reuse the newest pooled block that fits without wasting half of itself.
-    for (auto it = g_pool.rbegin(); it != g_pool.rend(); ++it) {
-        PixelBlock* block = *it;
-        if (block->Capacity >= bytes && block->Capacity - bytes <= bytes / 2) {
-            g_pool.erase(std::next(it).base());
-            BeforePixelWrite(*block);
-            return block;
-        }
-    }
+    if (PixelBlock* block = TakePooled(bytes)) return block;
     PixelBlock* block = MapLargeBlock(bytes);
     if (block == nullptr) {
         // Room may be had by returning what the pool holds.

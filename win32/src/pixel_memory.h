@@ -4,8 +4,10 @@
 // bitmap of the same size on every paint. Fresh memory costs a page fault per
 // 4 KiB on first touch, plus the kernel's zeroing; so large blocks go back to a
 // small pool when their bitmap is deleted and are handed to the next bitmap
-// that fits. Large blocks are System V shared memory where the kernel allows
-// it, so the X side can send them to the server with MIT-SHM, without a copy.
+// that fits (or, while the server still reads that one, to a second block:
+// see TakePooled). Large blocks are System V shared memory where the kernel
+// allows it, so the X side can send them to the server with MIT-SHM, without
+// a copy.
 //
 // Zeroing: Win32 gives a new DIB section zeroed memory. Fresh blocks here are
 // zero too (straight from the kernel), and small bitmaps are never pooled; a
@@ -38,6 +40,9 @@ public:
     virtual ~PixelBlockLender() = default;
     // Returns once the server no longer reads the block.
     virtual void WaitUntilReturned(PixelBlock& block) = 0;
+    // Whether the server is known to read the block no more, from what it has
+    // sent so far; never waits for it.
+    virtual bool IsReturned(const PixelBlock& block) = 0;
     // Returns once the server reads no block at all.
     virtual void WaitForAll() = 0;
     // The block's memory is about to be given back to the system.

@@ -16,6 +16,8 @@
 // GdiFlush) WaitUntilReturned makes sure the server has got that far. The
 // put asks for a completion event, so by the next paint that is usually
 // known without the round trip of XSync (the translator ignores the event).
+// IsReturned asks the same without ever waiting, so that the pool can hand
+// the next bitmap another block while the server still reads this one.
 #include "x11_image_transfer.h"
 
 #include <X11/extensions/XShm.h>
@@ -36,6 +38,8 @@ public:
         WaitFor(block.BusyUntil);
         block.BusyUntil = 0;
     }
+
+    bool IsReturned(const PixelBlock& block) override { return Processed(block.BusyUntil); }
 
     void WaitForAll() override {
         WaitFor(lastLent_);
@@ -69,14 +73,19 @@ public:
         return segment;
     }
 
-    // Returns once the server has processed request `serial`. The completion
-    // event XShmPutImage asks for usually says so already; reading what has
-    // arrived is cheaper than the round trip of XSync.
-    void WaitFor(unsigned long serial) {
+    // Whether the server has processed request `serial`, from what it has sent
+    // so far. The completion event XShmPutImage asks for usually says so
+    // already; reading what has arrived is cheaper than the round trip of XSync.
+    bool Processed(unsigned long serial) {
         Display* display = connection_.display;
-        if (serial == 0 || LastKnownRequestProcessed(display) >= serial) return;
+        if (LastKnownRequestProcessed(display) >= serial) return true;
         XEventsQueued(display, QueuedAfterReading);
-        if (LastKnownRequestProcessed(display) < serial) XSync(display, False);
+        return LastKnownRequestProcessed(display) >= serial;
+    }
+
+    // Returns once the server has processed request `serial`.
+    void WaitFor(unsigned long serial) {
+        if (!Processed(serial)) XSync(connection_.display, False);
     }
 
     void Lent(PixelBlock& block) {
