@@ -324,8 +324,8 @@ void BM_PaintCycle(benchmark::State& state) {
     const TRect client = form->ClientRect();
     // RADARCHART_WIN32_NO_SHM is read when the connection opens, which has
     // happened; the case sets what the variable would have set.
-    const bool savedShm = connection->shmUsable;
-    if (!shm) connection->shmUsable = false;
+    const bool savedShm = connection->ShmUsable();
+    if (!shm) connection->SetShmUsable(false);
     // One canvas for every run of the case, made on first use: a canvas made
     // per run would take one of the pool's blocks of the window's size each
     // time, so that the paints, which alternate between two, would map a
@@ -348,7 +348,7 @@ void BM_PaintCycle(benchmark::State& state) {
 
     XSync(connection->display, False);  // the last picture, before it is checked
     const auto path = win32::x11::LastTransferPath();
-    connection->shmUsable = savedShm;
+    connection->SetShmUsable(savedShm);
     const long paints = form->Paints - paintsBefore;
     state.counters["client_w"] = client.Width();
     state.counters["client_h"] = client.Height();

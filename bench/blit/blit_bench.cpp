@@ -70,8 +70,8 @@ void BM_BlitToWindow(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
-    const bool savedShm = connection->shmUsable;
-    connection->shmUsable = path != kPlainImage && savedShm;
+    const bool savedShm = connection->ShmUsable();
+    connection->SetShmUsable(path != kPlainImage && savedShm);
     void* bits = nullptr;
     HDC memory = CreateCompatibleDC(nullptr);
     HBITMAP dib = MakeDib(path != kSharedStaging, &bits);
@@ -79,6 +79,9 @@ void BM_BlitToWindow(benchmark::State& state) {
     for (int i = 0; i < kWidth * kHeight; ++i)
         static_cast<uint32_t*>(bits)[i] = 0x203040u * (i & 7);
     HDC screen = GetDC(window);
+    // A segment's first copy goes down the socket; time the ones after it.
+    BitBlt(screen, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+    XSync(connection->display, False);
     for (auto _ : state) {
         BitBlt(screen, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
         XSync(connection->display, False);
@@ -92,7 +95,7 @@ void BM_BlitToWindow(benchmark::State& state) {
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
-    connection->shmUsable = savedShm;
+    connection->SetShmUsable(savedShm);
 }
 BENCHMARK(BM_BlitToWindow)
     ->Arg(kSharedMemory)

@@ -2,6 +2,10 @@
 // the bare Xlib floor (floor_window), and the peak resident memory of each.
 //
 //   first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] [--probe RRGGBB]
+//                     [--floor-probe RRGGBB]
+//
+// (--floor another build of the program with --floor-probe 808080 compares
+// two builds, run by run.)
 //
 // Starts its own Xvfb (white root; with --wm, openbox on it too) and runs the
 // two in turn, floor then program, N times after one warm-up pair. A run's
@@ -264,6 +268,7 @@ int main(int argc, char** argv) {
     int runs = 11;
     std::string program = RADARCHART_PROGRAM, floorProgram = FLOOR_PROGRAM;
     unsigned long probe = RingGrey;  // what the program shows there when done
+    unsigned long floorProbe = Black;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -276,9 +281,11 @@ int main(int argc, char** argv) {
             floorProgram = argv[++i];
         else if (arg == "--probe" && i + 1 < argc)
             probe = std::strtoul(argv[++i], nullptr, 16);
+        else if (arg == "--floor-probe" && i + 1 < argc)
+            floorProbe = std::strtoul(argv[++i], nullptr, 16);
         else
             Die("usage: first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] "
-                "[--probe RRGGBB]");
+                "[--probe RRGGBB] [--floor-probe RRGGBB]");
     }
 
     Xvfb server;
@@ -291,7 +298,7 @@ int main(int argc, char** argv) {
     std::printf("%-4s %14s %14s %12s %12s\n", "run", "floor ms", "program ms", "floor KiB",
                 "program KiB");
     for (int i = 0; i <= runs; ++i) {
-        const Run f = Measure(dpy, server.Display, floorProgram, Black);
+        const Run f = Measure(dpy, server.Display, floorProgram, floorProbe);
         const Run p = Measure(dpy, server.Display, program, probe);
         if (i == 0) continue;  // warm-up: caches, the server's first clients
         std::printf("%-4d %14.1f %14.1f %12ld %12ld\n", i, f.FirstFrameMs, p.FirstFrameMs,

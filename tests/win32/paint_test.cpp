@@ -69,13 +69,13 @@ class Painting : public testing::Test {
 protected:
     void TearDown() override {
         testw::Reset();
-        win32::x11::Connection::IfOpen()->shmUsable = savedShm_;
+        win32::x11::Connection::IfOpen()->SetShmUsable(savedShm_);
     }
     void SetUp() override {
         window_ = testw::CreateShown(20, 20, kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
         testw::DispatchPending();  // the first paint erases to black
-        savedShm_ = win32::x11::Connection::IfOpen()->shmUsable;
+        savedShm_ = win32::x11::Connection::IfOpen()->ShmUsable();
         testw::Log().clear();
     }
     std::vector<uint32_t> Screen() {
@@ -179,16 +179,19 @@ struct BlitCase {
     const char* Label;
     bool TopDown;
     bool Shm;
-    TransferPath Path;
+    TransferPath FirstPath;  // the bitmap's first copy
+    TransferPath Path;       // every copy after it
 };
 
 class Blitting : public Painting, public testing::WithParamInterface<BlitCase> {};
 
-// A paint of a region made of two rectangles copies a bitmap larger than the
-// client area: only the region changes on screen, pixel for pixel.
+// Paints of a region made of two rectangles copy a bitmap larger than the
+// client area: only the region changes on screen, pixel for pixel, the
+// first time and the next. A bitmap in shared memory goes down the socket
+// the first time, through MIT-SHM from then on.
 TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
     const BlitCase& c = GetParam();
-    win32::x11::Connection::IfOpen()->shmUsable = c.Shm;
+    win32::x11::Connection::IfOpen()->SetShmUsable(c.Shm);
     PatternBitmap bitmap(400, 300, c.TopDown);
     testw::SetHandler([&](HWND window, UINT message, WPARAM, LPARAM, LRESULT& result) {
         if (message != WM_PAINT) return false;
@@ -199,26 +202,33 @@ TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
         result = 0;
         return true;
     });
-    const RECT first{5, 5, 50, 40}, second{120, 90, 190, 140};
-    InvalidateRect(window_, &first, FALSE);
-    InvalidateRect(window_, &second, FALSE);
-    testw::DispatchPending();
-    EXPECT_EQ(win32::x11::LastTransferPath(), c.Path);
-    const auto pixels = Screen();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            POINT p{x, y};
-            const bool inside = PtInRectForTest(first, p) || PtInRectForTest(second, p);
-            ASSERT_EQ(pixels[y * kWidth + x], inside ? Pattern(x, y) : kBlack) << x << "," << y;
-        }
+    const RECT areas[2][2] = {{{5, 5, 50, 40}, {120, 90, 190, 140}},
+                              {{60, 10, 100, 30}, {10, 100, 40, 140}}};
+    for (int paint = 0; paint < 2; ++paint) {
+        for (const RECT& area : areas[paint]) InvalidateRect(window_, &area, FALSE);
+        testw::DispatchPending();
+        EXPECT_EQ(win32::x11::LastTransferPath(), paint == 0 ? c.FirstPath : c.Path);
+        const auto pixels = Screen();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                POINT p{x, y};
+                bool inside = false;
+                for (int painted = 0; painted <= paint; ++painted)
+                    for (const RECT& area : areas[painted]) inside |= PtInRectForTest(area, p);
+                ASSERT_EQ(pixels[y * kWidth + x], inside ? Pattern(x, y) : kBlack)
+                    << x << "," << y << " after paint " << paint;
+            }
+    }
 }
 
+constexpr auto kShared = TransferPath::SharedMemory, kStaged = TransferPath::SharedStaging,
+               kPlain = TransferPath::PlainImage;
 INSTANTIATE_TEST_SUITE_P(
     Paths, Blitting,
-    testing::Values(BlitCase{"SharedMemory", true, true, TransferPath::SharedMemory},
-                    BlitCase{"BottomUpStaged", false, true, TransferPath::SharedStaging},
-                    BlitCase{"PlainImage", true, false, TransferPath::PlainImage},
-                    BlitCase{"BottomUpPlainImage", false, false, TransferPath::PlainImage}),
+    testing::Values(BlitCase{"SharedMemory", true, true, kPlain, kShared},
+                    BlitCase{"BottomUpStaged", false, true, kStaged, kStaged},
+                    BlitCase{"PlainImage", true, false, kPlain, kPlain},
+                    BlitCase{"BottomUpPlainImage", false, false, kPlain, kPlain}),
     [](const testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.Label); });
 
 struct FillThenCopyCase {
@@ -307,12 +317,14 @@ TEST_F(Painting, BackToBackPaintsDrawWhileTheServerReadsAndNeverWriteWhatItHasNo
         return picture.Bits;
     };
     {
-        // Two blocks of the size, known to the server and read by it: the
-        // paints below then need nothing answered. They leave the window
-        // black, so each strip shows whether its paint arrived.
+        // Two blocks of the size, known to the server and read by it (each
+        // copied twice: a segment's first copy goes down the socket, the
+        // second attaches it): the paints below then need nothing answered.
+        // They leave the window black, so each strip shows whether its paint
+        // arrived.
         auto black = [](int, int) { return kBlack; };
         PatternBitmap first(kSide, kRows, true, black), second(kSide, kRows, true, black);
-        for (HDC source : {first.Dc, second.Dc}) {
+        for (HDC source : {first.Dc, first.Dc, second.Dc, second.Dc}) {
             HDC dc = GetDC(window_);
             BitBlt(dc, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY);
             ReleaseDC(window_, dc);

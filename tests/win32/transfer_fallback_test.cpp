@@ -29,7 +29,7 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
     HWND window = testw::CreateShown(0, 0, 320, 240);
     ASSERT_NE(window, nullptr);
     testw::DispatchPending();
-    EXPECT_FALSE(win32::x11::Connection::IfOpen()->shmUsable);
+    EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
     void* firstBits = nullptr;
     for (int round = 0; round < 2; ++round) {
         void* bits = nullptr;

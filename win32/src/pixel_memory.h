@@ -32,6 +32,7 @@ struct PixelBlock {
     // (request serial BusyUntil), the memory must not be written.
     unsigned long BusyUntil = 0;
     void* Attachment = nullptr;  // the X side's record of the server's mapping
+    bool CopiedBefore = false;   // the X side has sent these pixels to the server
 };
 
 // What the X side must learn about blocks it may have lent to the server.

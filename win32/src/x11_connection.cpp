@@ -123,11 +123,21 @@ Connection::Connection(Display* d)
                       bitsPerPixel == 32 && visual->red_mask == 0xFF0000 &&
                       visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
     const char* noShm = std::getenv("RADARCHART_WIN32_NO_SHM");
-    shmUsable = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
-                !(noShm != nullptr && noShm[0] != '\0' && std::strcmp(noShm, "0") != 0);
+    if (noShm != nullptr && noShm[0] != '\0' && std::strcmp(noShm, "0") != 0) shm_ = Shm::Unusable;
+}
+
+bool Connection::ShmUsable() {
+    if (shm_ == Shm::NotAsked) {
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        shm_ = XShmQueryVersion(display, &major, &minor, &pixmaps) ? Shm::Usable : Shm::Unusable;
+    }
+    return shm_ == Shm::Usable;
+}
+
+void Connection::SetShmUsable(bool usable) {
+    shm_ = usable ? Shm::Usable : Shm::Unusable;
 }
 
 Connection* Connection::Get() {

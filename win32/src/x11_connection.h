@@ -35,8 +35,15 @@ public:
     Visual* const visual;
     const int depth;
     Atoms atoms;
-    // MIT-SHM: offered by the server and not switched off by the environment.
-    bool shmUsable = false;
+    // MIT-SHM: offered by the server and not switched off by the environment
+    // (RADARCHART_WIN32_NO_SHM). The server is asked at the first copy that
+    // could use it, not when the connection opens: those are three round
+    // trips, and the first picture goes down the socket anyway
+    // (x11_image_transfer.cpp).
+    bool ShmUsable();
+    // Settles the answer: off for a server that cannot attach our memory, or
+    // as a test or benchmark needs it.
+    void SetShmUsable(bool usable);
 
     // An EWMH window manager runs on the screen now (it may come and go).
     bool WindowManagerRunning();
@@ -55,6 +62,7 @@ public:
 private:
     explicit Connection(Display* display);
     bool pixelsMatchDib_ = false;
+    enum class Shm { NotAsked, Usable, Unusable } shm_ = Shm::NotAsked;
 };
 
 // Collects the X errors that the requests made during its life cause, instead

@@ -8,7 +8,8 @@
 //    bottom-up, private memory, another pixel format): its rectangle is copied
 //    into one staging segment first.
 // 3. PlainImage: no MIT-SHM (a remote display, no extension, or
-//    RADARCHART_WIN32_NO_SHM=1): XPutImage writes the pixels down the socket.
+//    RADARCHART_WIN32_NO_SHM=1), or a segment's first copy (see PutBitmap):
+//    XPutImage writes the pixels down the socket.
 //
 // The server reads a segment after XShmPutImage returns. A block lent that way
 // is marked with the request's serial; before its memory is written again
@@ -66,7 +67,7 @@ public:
         ErrorTrap trap(connection_.display);
         if (!XShmAttach(connection_.display, segment) || trap.Failed()) {
             delete segment;
-            connection_.shmUsable = false;
+            connection_.SetShmUsable(false);
             return nullptr;
         }
         block.Attachment = segment;
@@ -188,8 +189,19 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
     }
     PixelBlock* block = source.Block;
     const bool sendsAsItLies = source.TopDown && connection.PixelsMatchDib();
+    const bool inSegment = sendsAsItLies && block != nullptr && block->ShmId >= 0;
 
-    if (connection.shmUsable && sendsAsItLies && block != nullptr && block->ShmId >= 0) {
+    // A segment's first copy goes down the socket; MIT-SHM carries it from
+    // its second on. The server's first read of a segment faults in every page
+    // of its own mapping, after the round trip that attaches it: for a
+    // 615 x 582 picture on Xvfb here that costs more than sending the pixels.
+    // So memory copied once only (a window's first picture, a bitmap made for
+    // one paint) is never attached, and the first picture does not wait for
+    // the server to be asked about MIT-SHM either (about 1.2 ms sooner).
+    const bool firstCopy = inSegment && !block->CopiedBefore;
+    if (inSegment) block->CopiedBefore = true;
+
+    if (inSegment && !firstCopy && connection.ShmUsable()) {
         if (XShmSegmentInfo* segment = lender.Attach(*block)) {
             XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
                                     source.Height, source.Stride);
@@ -201,7 +213,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
         }
     }
 
-    if (connection.shmUsable) {
+    if (!firstCopy && connection.ShmUsable()) {
         static PixelBlock* staging = nullptr;
         const size_t bytes = static_cast<size_t>(cx) * cy * 4;
         if (staging == nullptr || staging->Capacity < bytes || staging->ShmId < 0) {
