@@ -331,9 +331,8 @@ void BM_PaintCycle(benchmark::State& state) {
     // time, so that the paints, which alternate between two, would map a
     // third block (and count its page faults) in every run.
     static MemoryCanvas reference;
-    // A block's first copy goes down the socket, MIT-SHM carries the ones
-    // after it: a few paints first, so that the buffers the timed paints
-    // take have all had theirs.
+    // A few paints first, so that the buffers the timed paints alternate
+    // between are mapped and known to the server before any run is timed.
     for (int i = 0; i < 4; ++i) {
         InvalidateRect(window, nullptr, TRUE);
         UpdateWindow(window);

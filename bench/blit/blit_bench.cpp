@@ -79,7 +79,7 @@ void BM_BlitToWindow(benchmark::State& state) {
     for (int i = 0; i < kWidth * kHeight; ++i)
         static_cast<uint32_t*>(bits)[i] = 0x203040u * (i & 7);
     HDC screen = GetDC(window);
-    // A segment's first copy goes down the socket; time the ones after it.
+    // The first copy attaches the segment; time the ones after it.
     BitBlt(screen, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
     XSync(connection->display, False);
     for (auto _ : state) {

@@ -179,16 +179,14 @@ struct BlitCase {
     const char* Label;
     bool TopDown;
     bool Shm;
-    TransferPath FirstPath;  // the bitmap's first copy
-    TransferPath Path;       // every copy after it
+    TransferPath Path;
 };
 
 class Blitting : public Painting, public testing::WithParamInterface<BlitCase> {};
 
 // Paints of a region made of two rectangles copy a bitmap larger than the
 // client area: only the region changes on screen, pixel for pixel, the
-// first time and the next. A bitmap in shared memory goes down the socket
-// the first time, through MIT-SHM from then on.
+// first time (when shared memory is attached) and the next.
 TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
     const BlitCase& c = GetParam();
     win32::x11::Connection::IfOpen()->SetShmUsable(c.Shm);
@@ -207,7 +205,7 @@ TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
     for (int paint = 0; paint < 2; ++paint) {
         for (const RECT& area : areas[paint]) InvalidateRect(window_, &area, FALSE);
         testw::DispatchPending();
-        EXPECT_EQ(win32::x11::LastTransferPath(), paint == 0 ? c.FirstPath : c.Path);
+        EXPECT_EQ(win32::x11::LastTransferPath(), c.Path);
         const auto pixels = Screen();
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
@@ -221,14 +219,12 @@ TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
     }
 }
 
-constexpr auto kShared = TransferPath::SharedMemory, kStaged = TransferPath::SharedStaging,
-               kPlain = TransferPath::PlainImage;
 INSTANTIATE_TEST_SUITE_P(
     Paths, Blitting,
-    testing::Values(BlitCase{"SharedMemory", true, true, kPlain, kShared},
-                    BlitCase{"BottomUpStaged", false, true, kStaged, kStaged},
-                    BlitCase{"PlainImage", true, false, kPlain, kPlain},
-                    BlitCase{"BottomUpPlainImage", false, false, kPlain, kPlain}),
+    testing::Values(BlitCase{"SharedMemory", true, true, TransferPath::SharedMemory},
+                    BlitCase{"BottomUpStaged", false, true, TransferPath::SharedStaging},
+                    BlitCase{"PlainImage", true, false, TransferPath::PlainImage},
+                    BlitCase{"BottomUpPlainImage", false, false, TransferPath::PlainImage}),
     [](const testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.Label); });
 
 struct FillThenCopyCase {
@@ -317,14 +313,12 @@ TEST_F(Painting, BackToBackPaintsDrawWhileTheServerReadsAndNeverWriteWhatItHasNo
         return picture.Bits;
     };
     {
-        // Two blocks of the size, known to the server and read by it (each
-        // copied twice: a segment's first copy goes down the socket, the
-        // second attaches it): the paints below then need nothing answered.
-        // They leave the window black, so each strip shows whether its paint
-        // arrived.
+        // Two blocks of the size, known to the server and read by it: the
+        // paints below then need nothing answered. They leave the window
+        // black, so each strip shows whether its paint arrived.
         auto black = [](int, int) { return kBlack; };
         PatternBitmap first(kSide, kRows, true, black), second(kSide, kRows, true, black);
-        for (HDC source : {first.Dc, first.Dc, second.Dc, second.Dc}) {
+        for (HDC source : {first.Dc, second.Dc}) {
             HDC dc = GetDC(window_);
             BitBlt(dc, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY);
             ReleaseDC(window_, dc);

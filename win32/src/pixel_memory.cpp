@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -64,14 +65,31 @@ void Populate(void* address, size_t capacity) {
     if (capacity <= kPopulatedMaximum) madvise(address, capacity, MADV_POPULATE_WRITE);
 }
 
-// Large blocks: a System V segment, removed at once so it goes away with the
-// last process that maps it, even if this one dies; else anonymous memory.
+// Large blocks: a memfd where the kernel has them, else a System V segment
+// (removed at once, so it goes away with the last process that maps it, even
+// if this one dies), else anonymous memory. The server maps a memfd as a
+// file, so its first read of a picture faults the pages in sixteen at a time,
+// where a System V segment costs it a fault per page: the first copy of a
+// 615 x 582 picture takes about 1 ms instead of 2 on Xvfb here.
 PixelBlock* MapLargeBlock(size_t bytes) {
     const size_t capacity = (bytes + kPageSize - 1) / kPageSize * kPageSize;
     auto* block = new PixelBlock;
     block->Capacity = capacity;
     block->Pooled = true;
     if (SharedMemoryWanted()) {
+        const int fd = memfd_create("radarchart-pixels", MFD_CLOEXEC);
+        if (fd >= 0) {
+            void* address = ftruncate(fd, off_t(capacity)) == 0
+                                ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                                : MAP_FAILED;
+            if (address != MAP_FAILED) {
+                Populate(address, capacity);
+                block->Data = static_cast<uint8_t*>(address);
+                block->MemFd = fd;
+                return block;
+            }
+            close(fd);
+        }
         const int id = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
         if (id >= 0) {
             void* address = shmat(id, nullptr, 0);
@@ -97,12 +115,14 @@ PixelBlock* MapLargeBlock(size_t bytes) {
 
 void FreeBlock(PixelBlock* block) {
     if (g_lender != nullptr) g_lender->Forget(*block);
-    if (!block->Pooled)
+    if (!block->Pooled) {
         std::free(block->Data);
-    else if (block->ShmId >= 0)
+    } else if (block->ShmId >= 0) {
         shmdt(block->Data);
-    else
+    } else {
         munmap(block->Data, block->Capacity);
+        if (block->MemFd >= 0) close(block->MemFd);
+    }
     delete block;
 }
 

@@ -5,9 +5,9 @@
 // 4 KiB on first touch, plus the kernel's zeroing; so large blocks go back to a
 // small pool when their bitmap is deleted and are handed to the next bitmap
 // that fits (or, while the server still reads that one, to a second block:
-// see TakePooled). Large blocks are System V shared memory where the kernel
-// allows it, so the X side can send them to the server with MIT-SHM, without
-// a copy.
+// see TakePooled). Large blocks are shared memory (a memfd, else a System V
+// segment) where the kernel allows it, so the X side can send them to the
+// server with MIT-SHM, without a copy.
 //
 // Zeroing: Win32 gives a new DIB section zeroed memory. Fresh blocks here are
 // zero too (straight from the kernel), and small bitmaps are never pooled; a
@@ -26,13 +26,14 @@ namespace win32 {
 struct PixelBlock {
     uint8_t* Data = nullptr;
     size_t Capacity = 0;
-    int ShmId = -1;  // System V segment id, or -1 for private memory
+    int MemFd = -1;  // the memfd whose pages these are, or -1
+    int ShmId = -1;  // else the System V segment id, or -1 for private memory
     bool Pooled = false;
     // The X side lends the block to the server; until the server has read it
     // (request serial BusyUntil), the memory must not be written.
     unsigned long BusyUntil = 0;
     void* Attachment = nullptr;  // the X side's record of the server's mapping
-    bool CopiedBefore = false;   // the X side has sent these pixels to the server
+    bool Shared() const { return MemFd >= 0 || ShmId >= 0; }
 };
 
 // What the X side must learn about blocks it may have lent to the server.

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
+#include <sys/socket.h>
 #include <errno.h>
 #include <unistd.h>
 
@@ -132,8 +133,20 @@ bool Connection::ShmUsable() {
         int major = 0, minor = 0;
         Bool pixmaps = False;
         shm_ = XShmQueryVersion(display, &major, &minor, &pixmaps) ? Shm::Usable : Shm::Unusable;
+        // Descriptors pass only over a local socket; sending one down TCP
+        // would end the connection.
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const bool local = getsockname(ConnectionNumber(display),
+                                       reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                           address.ss_family == AF_UNIX;
+        shmTakesFds_ = shm_ == Shm::Usable && local && (major > 1 || minor >= 2);
     }
     return shm_ == Shm::Usable;
+}
+
+bool Connection::ShmTakesFds() {
+    return ShmUsable() && shmTakesFds_;
 }
 
 void Connection::SetShmUsable(bool usable) {

@@ -37,10 +37,12 @@ public:
     Atoms atoms;
     // MIT-SHM: offered by the server and not switched off by the environment
     // (RADARCHART_WIN32_NO_SHM). The server is asked at the first copy that
-    // could use it, not when the connection opens: those are three round
-    // trips, and the first picture goes down the socket anyway
-    // (x11_image_transfer.cpp).
+    // could use it, not when the connection opens: three round trips that a
+    // program that never copies a bitmap to a window does not need.
     bool ShmUsable();
+    // The server maps memory we pass as a file descriptor (MIT-SHM 1.2, on a
+    // local socket); asked with ShmUsable.
+    bool ShmTakesFds();
     // Settles the answer: off for a server that cannot attach our memory, or
     // as a test or benchmark needs it.
     void SetShmUsable(bool usable);
@@ -63,6 +65,7 @@ private:
     explicit Connection(Display* display);
     bool pixelsMatchDib_ = false;
     enum class Shm { NotAsked, Usable, Unusable } shm_ = Shm::NotAsked;
+    bool shmTakesFds_ = false;
 };
 
 // Collects the X errors that the requests made during its life cause, instead

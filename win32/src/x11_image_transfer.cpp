@@ -8,8 +8,7 @@
 //    bottom-up, private memory, another pixel format): its rectangle is copied
 //    into one staging segment first.
 // 3. PlainImage: no MIT-SHM (a remote display, no extension, or
-//    RADARCHART_WIN32_NO_SHM=1), or a segment's first copy (see PutBitmap):
-//    XPutImage writes the pixels down the socket.
+//    RADARCHART_WIN32_NO_SHM=1): XPutImage writes the pixels down the socket.
 //
 // The server reads a segment after XShmPutImage returns. A block lent that way
 // is marked with the request's serial; before its memory is written again
@@ -21,8 +20,12 @@
 // the next bitmap another block while the server still reads this one.
 #include "x11_image_transfer.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XShm.h>
+#include <unistd.h>
+#include <xcb/shm.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -55,23 +58,48 @@ public:
         block.Attachment = nullptr;
     }
 
-    // The server's mapping of the block, made on first use. A server that
-    // cannot map our memory (another host) refuses, and MIT-SHM is off from
-    // then on.
+    // The server's mapping of the block, made on first use: a memfd is passed
+    // to it, a System V segment named. A server that cannot map our memory
+    // (another host, or no descriptor passing for a memfd) refuses, and
+    // MIT-SHM is off from then on.
     XShmSegmentInfo* Attach(PixelBlock& block) {
         if (block.Attachment != nullptr) return static_cast<XShmSegmentInfo*>(block.Attachment);
         auto* segment = new XShmSegmentInfo{};
         segment->shmid = block.ShmId;
         segment->shmaddr = reinterpret_cast<char*>(block.Data);
         segment->readOnly = True;
-        ErrorTrap trap(connection_.display);
-        if (!XShmAttach(connection_.display, segment) || trap.Failed()) {
+        const bool attached =
+            block.MemFd >= 0 ? AttachFd(block.MemFd, segment) : AttachSegment(segment);
+        if (!attached) {
             delete segment;
             connection_.SetShmUsable(false);
             return nullptr;
         }
         block.Attachment = segment;
         return segment;
+    }
+
+    bool AttachSegment(XShmSegmentInfo* segment) {
+        ErrorTrap trap(connection_.display);
+        return XShmAttach(connection_.display, segment) && !trap.Failed();
+    }
+
+    // Detached later with XShmDetach like any segment: only the id counts.
+    bool AttachFd(int fd, XShmSegmentInfo* segment) {
+        if (!connection_.ShmTakesFds()) return false;
+        xcb_connection_t* xcb = XGetXCBConnection(connection_.display);
+        // XCB closes the descriptor it sends; the block keeps its own.
+        const int sent = dup(fd);
+        if (sent < 0) return false;
+        const uint32_t id = xcb_generate_id(xcb);
+        xcb_generic_error_t* error =
+            xcb_request_check(xcb, xcb_shm_attach_fd_checked(xcb, id, sent, 1));
+        if (error != nullptr) {
+            std::free(error);
+            return false;
+        }
+        segment->shmseg = id;
+        return true;
     }
 
     // Whether the server has processed request `serial`, from what it has sent
@@ -189,19 +217,9 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
     }
     PixelBlock* block = source.Block;
     const bool sendsAsItLies = source.TopDown && connection.PixelsMatchDib();
-    const bool inSegment = sendsAsItLies && block != nullptr && block->ShmId >= 0;
+    const bool inSegment = sendsAsItLies && block != nullptr && block->Shared();
 
-    // A segment's first copy goes down the socket; MIT-SHM carries it from
-    // its second on. The server's first read of a segment faults in every page
-    // of its own mapping, after the round trip that attaches it: for a
-    // 615 x 582 picture on Xvfb here that costs more than sending the pixels.
-    // So memory copied once only (a window's first picture, a bitmap made for
-    // one paint) is never attached, and the first picture does not wait for
-    // the server to be asked about MIT-SHM either (about 1.2 ms sooner).
-    const bool firstCopy = inSegment && !block->CopiedBefore;
-    if (inSegment) block->CopiedBefore = true;
-
-    if (inSegment && !firstCopy && connection.ShmUsable()) {
+    if (inSegment && connection.ShmUsable()) {
         if (XShmSegmentInfo* segment = lender.Attach(*block)) {
             XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
                                     source.Height, source.Stride);
@@ -213,15 +231,15 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
         }
     }
 
-    if (!firstCopy && connection.ShmUsable()) {
+    if (connection.ShmUsable()) {
         static PixelBlock* staging = nullptr;
         const size_t bytes = static_cast<size_t>(cx) * cy * 4;
-        if (staging == nullptr || staging->Capacity < bytes || staging->ShmId < 0) {
+        if (staging == nullptr || staging->Capacity < bytes || !staging->Shared()) {
             ReleasePixels(staging);
             staging = AcquirePixels(std::max<size_t>(bytes, 256 * 1024));
         }
         XShmSegmentInfo* segment =
-            staging != nullptr && staging->ShmId >= 0 ? lender.Attach(*staging) : nullptr;
+            staging != nullptr && staging->Shared() ? lender.Attach(*staging) : nullptr;
         if (segment != nullptr) {
             BeforePixelWrite(*staging);
             CopyRectangle(connection, source, sx, sy, cx, cy,
