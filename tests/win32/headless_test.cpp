@@ -20,6 +20,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "pixel_memory.h"
 #include "test_window.h"
@@ -186,6 +187,56 @@ struct Dib {
     void* Bits = nullptr;
     DWORD Error;
 };
+
+struct FillCase {
+    const char* Label;
+    RECT Rect;
+    int Brush;  // a stock brush
+};
+
+class MemoryFill : public testing::TestWithParam<std::tuple<FillCase, bool>> {};
+
+// FillRect on a memory DC colours its rectangle (clipped to the bitmap) and
+// nothing else, in either row order: whole rows or parts of rows, black (one
+// byte repeated) or another colour.
+TEST_P(MemoryFill, ColoursTheRectangleOnly) {
+    const auto& [c, topDown] = GetParam();
+    constexpr int kWidth = 24, kHeight = 16;
+    void* bits = nullptr;
+    HBITMAP dib = testw::CreateDib32(kWidth, kHeight, topDown, &bits);
+    ASSERT_NE(dib, nullptr);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    std::fill(pixels, pixels + kWidth * kHeight, 0x123456u);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+    EXPECT_EQ(FillRect(dc, &c.Rect, static_cast<HBRUSH>(GetStockObject(c.Brush))), 1);
+    const uint32_t colour = c.Brush == BLACK_BRUSH ? 0x000000u : 0x808080u;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int memoryRow = topDown ? y : kHeight - 1 - y;
+            const bool inside =
+                x >= c.Rect.left && x < c.Rect.right && y >= c.Rect.top && y < c.Rect.bottom;
+            ASSERT_EQ(pixels[memoryRow * kWidth + x] & 0xFFFFFF, inside ? colour : 0x123456u)
+                << x << "," << y;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(dib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rects, MemoryFill,
+    testing::Combine(testing::Values(FillCase{"WholeRowsInTheMiddle", {0, 5, 24, 9}, BLACK_BRUSH},
+                                     FillCase{
+                                         "WholeRowsToTheBottom", {-3, 12, 40, 30}, BLACK_BRUSH},
+                                     FillCase{"AllOfIt", {0, 0, 24, 16}, BLACK_BRUSH},
+                                     FillCase{"PartsOfRows", {3, 2, 20, 7}, BLACK_BRUSH},
+                                     FillCase{"WholeRowsGrey", {0, 5, 24, 9}, GRAY_BRUSH}),
+                     testing::Values(true, false)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Label) +
+               (std::get<1>(info.param) ? "TopDown" : "BottomUp");
+    });
 
 long MinorFaults() {
     rusage usage{};
