@@ -1,6 +1,7 @@
-// Without MIT-SHM (a server without the extension, or RADARCHART_WIN32_NO_SHM
-// set) pictures still reach the window, pixel for pixel, by XPutImage, and
-// the per-paint buffer is still reused.
+// Without MIT-SHM (a server without the extension, RADARCHART_WIN32_NO_SHM
+// set, or a display reached over TCP, down which no descriptor of our shared
+// memory can pass) pictures still reach the window, pixel for pixel, by
+// XPutImage, and the per-paint buffer is still reused.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +11,10 @@
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 #include "x_server.h"
+
+#ifndef TCP_DISPLAY
+#define TCP_DISPLAY 0
+#endif
 
 namespace {
 
@@ -29,7 +34,9 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
     HWND window = testw::CreateShown(0, 0, 320, 240);
     ASSERT_NE(window, nullptr);
     testw::DispatchPending();
+#if !TCP_DISPLAY
     EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
+#endif
     void* firstBits = nullptr;
     for (int round = 0; round < 2; ++round) {
         void* bits = nullptr;
@@ -46,6 +53,9 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
         DeleteDC(memory);
         EXPECT_EQ(win32::x11::LastTransferPath(), win32::x11::TransferPath::PlainImage);
     }
+    // Over TCP the server offers MIT-SHM, but it cannot map our memory: it is
+    // off once a copy has found that out, and the connection lives on.
+    EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
     XSync(win32::x11::Connection::IfOpen()->display, False);
     testx::Observer observer;
     const auto pixels = observer.Pixels(win32::FindWindowQuietly(window)->XWindow, 0, 0, 320, 240);

@@ -133,8 +133,8 @@ bool Connection::ShmUsable() {
         int major = 0, minor = 0;
         Bool pixmaps = False;
         shm_ = XShmQueryVersion(display, &major, &minor, &pixmaps) ? Shm::Usable : Shm::Unusable;
-        // Descriptors pass only over a local socket; sending one down TCP
-        // would end the connection.
+        // Descriptors pass only over a local socket: over TCP an attach by
+        // descriptor cannot work, so it is not tried.
         sockaddr_storage address{};
         socklen_t length = sizeof address;
         const bool local = getsockname(ConnectionNumber(display),
