@@ -31,6 +31,13 @@ HBITMAP PatternDib(int width, int height, void** bits) {
 }
 
 TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
+#if TCP_DISPLAY
+    // A machine may keep even its loopback closed to TCP.
+    if (Display* probe = XOpenDisplay(nullptr))
+        XCloseDisplay(probe);
+    else
+        GTEST_SKIP() << "cannot reach the test's X server over TCP here";
+#endif
     HWND window = testw::CreateShown(0, 0, 320, 240);
     ASSERT_NE(window, nullptr);
     testw::DispatchPending();
