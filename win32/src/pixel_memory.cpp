@@ -69,8 +69,8 @@ void Populate(void* address, size_t capacity) {
 // (removed at once, so it goes away with the last process that maps it, even
 // if this one dies), else anonymous memory. The server maps a memfd as a
 // file, so its first read of a picture faults the pages in sixteen at a time,
-// where a System V segment costs it a fault per page: the first copy of a
-// 615 x 582 picture takes about 1 ms instead of 2 on Xvfb here.
+// where a System V segment costs it a fault per page: attaching and first
+// copying a 615 x 582 picture takes 1.2-2.0 ms instead of 2.4-2.9 on Xvfb here.
 PixelBlock* MapLargeBlock(size_t bytes) {
     const size_t capacity = (bytes + kPageSize - 1) / kPageSize * kPageSize;
     auto* block = new PixelBlock;
