@@ -55,6 +55,7 @@
 #include "RadarChart.h"
 #include "Unit1.h"
 #include "window_objects.h"
+#include "private_xvfb.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 
@@ -392,42 +393,12 @@ BENCHMARK(BM_PaintCycle)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// A private Xvfb for the run: -displayfd names the display it took.
-pid_t StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string display;
-    pollfd ready{fds[0], POLLIN, 0};
-    for (char c = 0; poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n';)
-        display += c;
-    close(fds[0]);
-    if (display.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const pid_t server = g_server = StartXvfb();
+    const pid_t server = g_server = bench_support::StartPrivateXvfb();
     if (server < 0) std::fprintf(stderr, "paint_cycle_bench: cannot start Xvfb\n");
     // The in-memory cases draw with GDI+ too; the form starts it again for itself.
     ULONG_PTR token = 0;

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "private_xvfb.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 
@@ -126,36 +127,11 @@ void BM_PerPaintBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_PerPaintBuffer)->Unit(benchmark::kMicrosecond);
 
-// A private Xvfb for the run, found through -displayfd.
-pid_t StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return -1;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const pid_t server = StartXvfb();
+    const pid_t server = bench_support::StartPrivateXvfb();
     if (server < 0) {
         std::fprintf(stderr, "blit_bench: cannot start Xvfb\n");
         return 1;
