@@ -323,8 +323,8 @@ void BM_PaintCycle(benchmark::State& state) {
     }
     HWND window = form->Handle();
     const TRect client = form->ClientRect();
-    // RADARCHART_WIN32_NO_SHM is read when the connection opens, which has
-    // happened; the case sets what the variable would have set.
+    // The connection is open by now; the case turns MIT-SHM off through the
+    // test library, as RADARCHART_NO_MITSHM would have at its opening.
     const bool savedShm = connection->ShmUsable();
     if (!shm) connection->SetShmUsable(false);
     // One canvas for every run of the case, made on first use: a canvas made
@@ -365,7 +365,7 @@ void BM_PaintCycle(benchmark::State& state) {
     } else if (path != (shm ? win32::x11::TransferPath::SharedMemory
                             : win32::x11::TransferPath::PlainImage)) {
         state.SkipWithError(shm ? "the copy did not go through MIT-SHM (none on the display, or "
-                                  "RADARCHART_WIN32_NO_SHM set)"
+                                  "RADARCHART_NO_MITSHM set)"
                                 : "the copy did not go by XPutImage");
     } else if (ServerPixels(*connection, window, client.Width(), client.Height()) !=
                ExpectedPixels(client)) {

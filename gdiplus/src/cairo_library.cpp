@@ -3,18 +3,16 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-
-#include "gdiplus_testing.h"
+#include <cstring>
 
 namespace Gdiplus {
 namespace cairo_library {
 namespace {
 
-// Cairo's soname has been libcairo.so.2 since its first stable release.
-const char* g_soname = "libcairo.so.2";
-
 enum class State { NotTried, Open, Unavailable };
 State g_state = State::NotTried;
+// The name the state is about.
+const char* g_tried = nullptr;
 Functions g_functions;
 
 bool Bind(void* library) {
@@ -30,14 +28,17 @@ bool Bind(void* library) {
 }  // namespace
 
 const Functions* Open() {
-    if (g_state == State::NotTried) {
+    const char* soname = Soname();
+    if (g_state == State::NotTried ||
+        (soname != g_tried && std::strcmp(soname, g_tried) != 0)) {
+        g_tried = soname;
         // Kept open until the process ends: contexts and surfaces may outlive
         // any one caller. RTLD_LOCAL keeps its symbols out of everyone else's way.
-        void* library = dlopen(g_soname, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
         if (library != nullptr && Bind(library)) {
             g_state = State::Open;
         } else {
-            std::fprintf(stderr, "gdiplus: cannot use Cairo (%s): %s\n", g_soname,
+            std::fprintf(stderr, "gdiplus: cannot use Cairo (%s): %s\n", soname,
                          library != nullptr ? "a function is missing" : dlerror());
             if (library != nullptr) dlclose(library);
             g_state = State::Unavailable;
@@ -48,8 +49,3 @@ const Functions* Open() {
 
 }  // namespace cairo_library
 }  // namespace Gdiplus
-
-extern "C" void GdiplusTestUseCairoLibrary(const char* soname) {
-    Gdiplus::cairo_library::g_soname = soname;
-    Gdiplus::cairo_library::g_state = Gdiplus::cairo_library::State::NotTried;
-}

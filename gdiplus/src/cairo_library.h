@@ -47,8 +47,14 @@ struct Functions {
 #undef GDIPLUS_CAIRO_POINTER
 };
 
+// The library to open as Cairo: a link seam. The shipped answer is a weak
+// definition in cairo_soname.cpp; the test library (testing/gdiplus_testing.cpp)
+// answers instead in the programs it is linked into.
+const char* Soname();
+
 // The table, opening Cairo on the first call; null when it cannot be opened
-// (said once on stderr), and then on every later call too.
+// (said once on stderr), and then on every later call too, until Soname()
+// names another library.
 const Functions* Open();
 
 // The table once Open has succeeded: whoever holds a Cairo context has it.

@@ -1,4 +1,4 @@
-// Without MIT-SHM (a server without the extension, RADARCHART_WIN32_NO_SHM
+// Without MIT-SHM (a server without the extension, RADARCHART_NO_MITSHM
 // set, or a display reached over TCP, down which no descriptor of our shared
 // memory can pass) pictures still reach the window, pixel for pixel, by
 // XPutImage, and the per-paint buffer is still reused.

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "win32_testing.h"
+#include "link_seams.h"
+#include "user_options.h"
 
 namespace win32 {
 namespace {
@@ -28,29 +28,8 @@ PixelBlockLender* g_lender = nullptr;
 // reachable until the process ends, and no static destructor runs after X.
 std::vector<PixelBlock*>& g_pool = *new std::vector<PixelBlock*>;
 
-bool g_limitsRead = false;
-size_t g_limitBytes = 0;
-int g_failNext = 0;
-
-void ReadLimitsOnce() {
-    if (g_limitsRead) return;
-    g_limitsRead = true;
-    if (const char* limit = std::getenv("RADARCHART_WIN32_PIXEL_LIMIT"))
-        g_limitBytes = std::strtoull(limit, nullptr, 10);
-}
-
-bool InjectedFailure(size_t bytes) {
-    ReadLimitsOnce();
-    if (g_failNext > 0) {
-        --g_failNext;
-        return true;
-    }
-    return g_limitBytes != 0 && bytes > g_limitBytes;
-}
-
 bool SharedMemoryWanted() {
-    const char* noShm = std::getenv("RADARCHART_WIN32_NO_SHM");
-    return noShm == nullptr || noShm[0] == '\0' || std::strcmp(noShm, "0") == 0;
+    return !MitShmSwitchedOff();
 }
 
 // Fresh pages are mapped in one call rather than one page fault at a time as
@@ -177,7 +156,7 @@ void SetPixelBlockLender(PixelBlockLender* lender) {
 }
 
 PixelBlock* AcquirePixels(size_t bytes) {
-    if (InjectedFailure(bytes)) {
+    if (seams::RefusePixels(bytes)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -229,16 +208,3 @@ void WaitForAllPixelReads() {
 }
 
 }  // namespace win32
-
-extern "C" {
-
-void Win32TestSetPixelLimit(size_t bytes) {
-    win32::ReadLimitsOnce();
-    win32::g_limitBytes = bytes;
-}
-
-void Win32TestFailNextPixelAllocations(int count) {
-    win32::g_failNext = count;
-}
-
-}  // extern "C"

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "user_options.h"
+
 namespace win32::x11 {
 namespace {
 
@@ -124,8 +126,7 @@ Connection::Connection(Display* d)
                       bitsPerPixel == 32 && visual->red_mask == 0xFF0000 &&
                       visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 
-    const char* noShm = std::getenv("RADARCHART_WIN32_NO_SHM");
-    if (noShm != nullptr && noShm[0] != '\0' && std::strcmp(noShm, "0") != 0) shm_ = Shm::Unusable;
+    if (MitShmSwitchedOff()) shm_ = Shm::Unusable;
 }
 
 bool Connection::ShmUsable() {
@@ -149,8 +150,8 @@ bool Connection::ShmTakesFds() {
     return ShmUsable() && shmTakesFds_;
 }
 
-void Connection::SetShmUsable(bool usable) {
-    shm_ = usable ? Shm::Usable : Shm::Unusable;
+void Connection::ShmRefused() {
+    shm_ = Shm::Unusable;
 }
 
 Connection* Connection::Get() {

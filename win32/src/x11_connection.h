@@ -35,16 +35,18 @@ public:
     Visual* const visual;
     const int depth;
     Atoms atoms;
-    // MIT-SHM: offered by the server and not switched off by the environment
-    // (RADARCHART_WIN32_NO_SHM). The server is asked at the first copy that
+    // MIT-SHM: offered by the server and not switched off by the user
+    // (RADARCHART_NO_MITSHM). The server is asked at the first copy that
     // could use it, not when the connection opens: three round trips that a
     // program that never copies a bitmap to a window does not need.
     bool ShmUsable();
     // The server maps memory we pass as a file descriptor (MIT-SHM 1.2, on a
     // local socket); asked with ShmUsable.
     bool ShmTakesFds();
-    // Settles the answer: off for a server that cannot attach our memory, or
-    // as a test or benchmark needs it.
+    // Off from now on: the server could not attach our memory.
+    void ShmRefused();
+    // Settles the answer as a test or benchmark needs it; defined in the test
+    // library only (testing/win32_testing.cpp).
     void SetShmUsable(bool usable);
 
     // An EWMH window manager runs on the screen now (it may come and go).

@@ -8,7 +8,7 @@
 //    bottom-up, private memory, another pixel format): its rectangle is copied
 //    into one staging segment first.
 // 3. PlainImage: no MIT-SHM (a remote display, no extension, or
-//    RADARCHART_WIN32_NO_SHM=1): XPutImage writes the pixels down the socket.
+//    RADARCHART_NO_MITSHM=1): XPutImage writes the pixels down the socket.
 //
 // The server reads a segment after XShmPutImage returns. A block lent that way
 // is marked with the request's serial; before its memory is written again
@@ -31,8 +31,6 @@
 
 namespace win32::x11 {
 namespace {
-
-TransferPath g_lastPath = TransferPath::NotYet;
 
 class ServerLender : public PixelBlockLender {
 public:
@@ -72,7 +70,7 @@ public:
             block.MemFd >= 0 ? AttachFd(block.MemFd, segment) : AttachSegment(segment);
         if (!attached) {
             delete segment;
-            connection_.SetShmUsable(false);
+            connection_.ShmRefused();
             return nullptr;
         }
         block.Attachment = segment;
@@ -202,17 +200,13 @@ void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const
 
 }  // namespace
 
-TransferPath LastTransferPath() {
-    return g_lastPath;
-}
-
 void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
                int sy, int x, int y, int cx, int cy) {
     Display* display = connection.display;
     ServerLender& lender = Lender(connection);
     if (!ServerTakes32BitPixels(connection)) {
         PutThroughXPutPixel(connection, drawable, gc, source, sx, sy, x, y, cx, cy);
-        g_lastPath = TransferPath::PlainImage;
+        seams::Transferred(TransferPath::PlainImage);
         return;
     }
     PixelBlock* block = source.Block;
@@ -226,7 +220,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
             image.obdata = reinterpret_cast<char*>(segment);
             XShmPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy, True);
             lender.Lent(*block);
-            g_lastPath = TransferPath::SharedMemory;
+            seams::Transferred(TransferPath::SharedMemory);
             return;
         }
     }
@@ -249,7 +243,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
             image.obdata = reinterpret_cast<char*>(segment);
             XShmPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy, True);
             lender.Lent(*staging);
-            g_lastPath = TransferPath::SharedStaging;
+            seams::Transferred(TransferPath::SharedStaging);
             return;
         }
     }
@@ -266,7 +260,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
         XImage image = DibImage(connection, reinterpret_cast<char*>(pixels.data()), cx, cy, cx * 4);
         XPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy);
     }
-    g_lastPath = TransferPath::PlainImage;
+    seams::Transferred(TransferPath::PlainImage);
 }
 
 }  // namespace win32::x11

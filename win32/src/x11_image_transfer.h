@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdi_objects.h"
+#include "link_seams.h"
 #include "x11_connection.h"
 
 namespace win32::x11 {
@@ -13,8 +14,9 @@ namespace win32::x11 {
 void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
                int sy, int x, int y, int cx, int cy);
 
-// How the last PutBitmap went to the server, for tests and benchmarks.
-enum class TransferPath { NotYet, SharedMemory, SharedStaging, PlainImage };
+// How the last PutBitmap went to the server, for tests and benchmarks;
+// defined in the test library only (testing/win32_testing.cpp), which hears
+// of each put through seams::Transferred.
 TransferPath LastTransferPath();
 
 }  // namespace win32::x11

@@ -1,10 +1,11 @@
 // Controls of the Win32 layer for tests only; not part of Win32, and absent
-// from a Windows build. Link platform_win32 (Linux) to get them.
+// from a Windows build and from the shipped program. Link
+// platform_win32_testing (Linux) to get them.
 //
-// The same switches exist as environment variables, read once at the first
-// bitmap allocation, for tests that run a whole program:
+// A program linked with that library also reads the limit from the
+// environment, once at the first bitmap allocation, for tests that run a
+// whole program:
 //   RADARCHART_WIN32_PIXEL_LIMIT=<bytes>  pixel allocations above this fail
-//   RADARCHART_WIN32_NO_SHM=1             no MIT-SHM: images go by XPutImage
 #pragma once
 
 #include <stddef.h>
