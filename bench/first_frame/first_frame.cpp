@@ -1,5 +1,5 @@
 // First frame: from starting a program to its picture being on screen, beside
-// the bare Xlib floor (floor_window), and the peak resident memory of each.
+// the Xlib floor (floor_window: one buffer, one put), and the peak resident memory of each.
 //
 //   first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] [--probe RRGGBB]
 //                     [--floor-probe RRGGBB]

@@ -1,11 +1,19 @@
-// The floor for the first-frame measure: the least an Xlib program can do to
-// put a window of the program's designed size on screen, filled black. It
-// paints on Expose like the program (no server-side background), and ends
-// on WM_DELETE_WINDOW.
+// The floor for the first-frame measure: the least a program that paints
+// through an off-screen buffer must do to put a window of the program's
+// designed size on screen. It maps the window, makes a buffer of the outer
+// size, fills the client rectangle of it black and puts that once, on the
+// first Expose (no server-side background, like the program); it ends on
+// WM_DELETE_WINDOW.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int Left = 192, Top = 107, Width = 615, Height = 582;
+}  // namespace
 
 int main() {
     Display* dpy = XOpenDisplay(nullptr);
@@ -18,26 +26,43 @@ int main() {
     attributes.background_pixmap = None;
     attributes.event_mask = ExposureMask;
     const Window w =
-        XCreateWindow(dpy, RootWindow(dpy, screen), 192, 107, 615, 582, 0, CopyFromParent,
+        XCreateWindow(dpy, RootWindow(dpy, screen), Left, Top, Width, Height, 0, CopyFromParent,
                       InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     XStoreName(dpy, w, "floor");
     Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy, w, &deleteWindow, 1);
     GC gc = XCreateGC(dpy, w, 0, nullptr);
-    XSetForeground(dpy, gc, BlackPixel(dpy, screen));
     XMapWindow(dpy, w);
 
+    // The buffer: 32-bit pixels of the outer size, in the program's memory.
+    const int stride = Width * 4;
+    char* pixels = static_cast<char*>(std::malloc(size_t(stride) * Height));
+    XImage* image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen),
+                                 ZPixmap, 0, pixels, Width, Height, 32, stride);
+    if (pixels == nullptr || image == nullptr) {
+        std::fprintf(stderr, "floor_window: no buffer\n");
+        return 1;
+    }
+
+    bool painted = false;
     for (;;) {
         XEvent e;
         XNextEvent(dpy, &e);
-        if (e.type == Expose && e.xexpose.count == 0) {
-            XFillRectangle(dpy, w, gc, 0, 0, 615, 582);
+        if (e.type == Expose && e.xexpose.count == 0 && !painted) {
+            XWindowAttributes now;
+            XGetWindowAttributes(dpy, w, &now);
+            const int cx = now.width < Width ? now.width : Width;
+            const int cy = now.height < Height ? now.height : Height;
+            for (int y = 0; y < cy; ++y) std::memset(pixels + size_t(y) * stride, 0, size_t(cx) * 4);
+            XPutImage(dpy, w, gc, image, 0, 0, 0, 0, cx, cy);
             XFlush(dpy);
+            painted = true;
         } else if (e.type == ClientMessage &&
                    static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow) {
             break;
         }
     }
+    XDestroyImage(image);  // frees the pixels too
     XFreeGC(dpy, gc);
     XDestroyWindow(dpy, w);
     XCloseDisplay(dpy);

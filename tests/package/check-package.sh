@@ -1,0 +1,53 @@
+#!/bin/sh
+# What a desktop finds in the unpacked package (OUT_DIR from build-package.sh):
+# a valid desktop entry whose Exec and Icon resolve inside the package, the
+# icon as SVG and as PNGs of their stated sizes, the documents, and a Depends
+# line that names the package of every shared library the program loads.
+#   check-package.sh OUT_DIR
+set -u
+out=$1
+root=$out/root
+deb=$(ls "$out"/radarchart_*.deb)
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+entry=$root/usr/share/applications/radarchart.desktop
+if [ -f "$entry" ]; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not usr/bin/$exec_name in the package"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  hicolor=$root/usr/share/icons/hicolor
+  [ -f "$hicolor/scalable/apps/$icon.svg" ] || fail "no scalable/apps/$icon.svg for Icon=$icon"
+  for size in 16 32 48 128 256; do
+    png=$hicolor/${size}x$size/apps/$icon.png
+    if [ ! -f "$png" ]; then
+      fail "no ${size}x$size/apps/$icon.png for Icon=$icon"
+    elif ! file "$png" | grep -q "PNG image data, $size x $size,"; then
+      fail "$png is not a $size x $size PNG: $(file -b "$png")"
+    fi
+  done
+else
+  fail "no usr/share/applications/radarchart.desktop"
+fi
+
+for doc in README.md copyright changelog.gz; do
+  [ -f "$root/usr/share/doc/radarchart/$doc" ] || fail "no usr/share/doc/radarchart/$doc"
+done
+
+# Every library the program loads comes from a package the Depends line names.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in $(ldd "$root/usr/bin/radarchart" | awk '$2 == "=>" { print $3 }'); do
+  owner=$(dpkg -S "$(readlink -f "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null)
+  package=$(echo "$owner" | head -n 1 | cut -d: -f1)
+  [ -n "$package" ] || { fail "no package owns $lib"; continue; }
+  # Libraries that come only through another library need not be named.
+  if ! readelf -d "$root/usr/bin/radarchart" | grep -q "NEEDED.*\[$(basename "$lib")\]"; then
+    continue
+  fi
+  echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
+    fail "Depends ($depends) does not name $package, which provides $lib"
+done
+
+[ $failures -eq 0 ] && echo "package contents as a desktop expects them"
+[ $failures -eq 0 ]
