@@ -1,27 +1,93 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the run command need.
+# Installs the Debian packages that a part of the work needs:
+#   scripts/install-deps.sh run    building and running the program (scripts/run.sh)
+#   scripts/install-deps.sh test   that, and the tests, benchmarks, fuzzing,
+#                                  valgrind and the package checks (scripts/test.sh)
 # Idempotent: installs only what is missing; uses sudo when not root.
 set -euo pipefail
+what=${1:-test}
+case "$what" in run | test) ;; *)
+  echo "usage: $0 run|test" >&2
+  exit 2
+  ;;
+esac
 
-packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
-  libcairo2-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick valgrind
+# Building the program, and showing it on a virtual display with a window
+# manager when there is no display.
+run_packages=(
+  build-essential
+  cmake
+  pkg-config
+  libcairo2-dev
+  libx11-dev
+  libxext-dev
+  libx11-xcb-dev
+  libxcb-shm0-dev
+  librsvg2-bin
+  xvfb
+  openbox
+  xdotool
+  wmctrl
+  imagemagick
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+# Tests and benchmarks only. The clang runtime for the fuzzer is added below,
+# to match the clang installed.
+test_packages=(
+  clang
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  valgrind
+  x11-utils
+  x11-apps
+  x11-xserver-utils
+  dpkg-dev
+  file
+  lintian
+  desktop-file-utils
+)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+as_root() {
+  # DEBIAN_FRONTEND is passed as an argument, so sudo's env_reset keeps it.
+  if [ "$(id -u)" -eq 0 ]; then
+    env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    sudo DEBIAN_FRONTEND=noninteractive "$@"
   fi
-done
+}
 
-if [ ${#missing[@]} -gt 0 ]; then
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+updated=0
+install_missing() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ $updated -eq 0 ]; then
+    as_root apt-get update -qq
+    updated=1
+  fi
+  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+if [ "$what" = run ]; then
+  install_missing "${run_packages[@]}"
+  exit 0
+fi
+install_missing "${run_packages[@]}" "${test_packages[@]}"
+
+# libFuzzer and the sanitizer runtimes of the installed clang: libclang-rt-N-dev
+# from Debian 12 on (before that they came with clang itself).
+major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\)\..*/\1/p' | head -n 1)
+runtime=libclang-rt-$major-dev
+if [ -n "$major" ] && ! installed "$runtime"; then
+  if [ $updated -eq 0 ]; then
+    as_root apt-get update -qq
+    updated=1
+  fi
+  if apt-cache show "$runtime" >/dev/null 2>&1; then install_missing "$runtime"; fi
 fi

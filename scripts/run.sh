@@ -4,27 +4,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/install-deps.sh run
+# Only the program: no tests, no benchmarks, nothing they need.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_TESTS=OFF -DRADARCHART_BENCH=OFF \
+  >/dev/null
 cmake --build build -j"$(nproc)" --target radarchart
 
 if [ -n "${DISPLAY:-}" ]; then
   exec build/radarchart
 fi
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-# Let Xvfb choose a free display and tell us which.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 display <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+source scripts/display.sh
+trap display_stop EXIT
+display_start
+display_start_openbox
 
 build/radarchart &
 app=$!

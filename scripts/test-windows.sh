@@ -19,6 +19,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest
   wine wine32:i386
   xvfb openbox xdotool wmctrl imagemagick
+  librsvg2-bin
 )
 
 sudo_cmd=()
@@ -42,8 +43,9 @@ install_packages() {
   fi
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-      "${missing[@]}"
+    # As an argument, DEBIAN_FRONTEND survives sudo's env_reset.
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}"
   fi
 }
 
@@ -77,40 +79,17 @@ start_wine_server() {
 }
 
 # ---- Virtual display --------------------------------------------------------------
-xvfb_pid=""
-wm_pid=""
-scratch=""
+source scripts/display.sh
 
 stop_display() {
   # Only what this script started: our prefix's wineserver, the WM, the server.
   wineserver -k 2>/dev/null || true
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
+  display_stop
 }
 
 start_display() {
-  scratch=$(mktemp -d)
-  # -displayfd lets the server pick a free display, so parallel runs never collide.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$scratch/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.log" >&2; return 1; }
-    sleep 0.1
-  done
-  [ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(head -n1 "$scratch/display")"
-
-  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-  wm_pid=$!
-  for i in $(seq 1 100); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; return 1; }
+  display_start
+  display_start_openbox
   echo "Virtual display $DISPLAY with openbox"
 }
 

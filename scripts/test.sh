@@ -10,15 +10,17 @@ jobs=$(nproc)
 step() { printf '\n==== %s\n' "$*"; }
 
 step "Packages"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
-step "Build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "Build and test (the Debian package built, unpacked and run among them)"
+# Tests and benchmarks on, even in a build/ that scripts/run.sh configured without them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_TESTS=ON -DRADARCHART_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 step "Build and test with AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRADARCHART_SANITIZE=ON -DRADARCHART_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRADARCHART_SANITIZE=ON -DRADARCHART_TESTS=ON \
+  -DRADARCHART_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

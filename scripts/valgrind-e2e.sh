@@ -26,26 +26,17 @@ sources=$(cd "${2:-$root}" && pwd)
 
 work=$(mktemp -d /tmp/radarchart-valgrind.XXXXXX)
 log=$work/memcheck.log
+source "$root/scripts/display.sh"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
+  display_stop
 }
 trap cleanup EXIT
 
-# A free display number, chosen by Xvfb itself.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -bs >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 20 number <&"$fd" || { echo "valgrind-e2e: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || { echo "valgrind-e2e: openbox did not start" >&2; exit 1; }
+display_start -bs
+display_start_openbox || exit 1
 
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --num-callers=40 --fullpath-after= \

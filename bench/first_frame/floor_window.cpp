@@ -53,7 +53,8 @@ int main() {
             XGetWindowAttributes(dpy, w, &now);
             const int cx = now.width < Width ? now.width : Width;
             const int cy = now.height < Height ? now.height : Height;
-            for (int y = 0; y < cy; ++y) std::memset(pixels + size_t(y) * stride, 0, size_t(cx) * 4);
+            for (int y = 0; y < cy; ++y)
+                std::memset(pixels + size_t(y) * stride, 0, size_t(cx) * 4);
             XPutImage(dpy, w, gc, image, 0, 0, 0, 0, cx, cy);
             XFlush(dpy);
             painted = true;

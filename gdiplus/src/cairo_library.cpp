@@ -29,8 +29,7 @@ bool Bind(void* library) {
 
 const Functions* Open() {
     const char* soname = Soname();
-    if (g_state == State::NotTried ||
-        (soname != g_tried && std::strcmp(soname, g_tried) != 0)) {
+    if (g_state == State::NotTried || (soname != g_tried && std::strcmp(soname, g_tried) != 0)) {
         g_tried = soname;
         // Kept open until the process ends: contexts and surfaces may outlive
         // any one caller. RTLD_LOCAL keeps its symbols out of everyone else's way.

@@ -4,9 +4,10 @@
 // Cairo. Linked in the usual way, libcairo would still cost every start of
 // the program: the loader maps and relocates it and the dozen libraries under
 // it (pixman, fontconfig, FreeType, libpng, zlib, expat, brotli, Xrender...)
-// before main runs: about 2 ms and 1.5 MiB of resident memory before the first
-// picture. So the layer opens it with dlopen on first use and calls it through
-// this table; a program that never needs the general path never loads it.
+// before main runs, which costs time and resident memory before the first
+// picture. So the layer opens it with dlopen on first use and calls it
+// through this table; a program that never needs the general path never
+// loads it.
 #pragma once
 
 #include <cairo.h>

@@ -39,8 +39,7 @@ TEST_P(Package, TheUnpackedProgramShowsTheChartAndClosesWithExitZero) {
     EXPECT_EQ(session.Program().Stderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, Package,
-                         ::testing::Values(Manager::Unmanaged, Manager::Openbox),
+INSTANTIATE_TEST_SUITE_P(Managers, Package, ::testing::Values(Manager::Unmanaged, Manager::Openbox),
                          [](const ::testing::TestParamInfo<Manager>& info) {
                              return ManagerName(info.param);
                          });

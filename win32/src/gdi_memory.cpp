@@ -96,15 +96,11 @@ int MemoryDc::Fill(const RECT& rect, COLORREF color) {
     const LONG top = std::max<LONG>(rect.top, 0), bottom = std::min(rect.bottom, target.Height);
     if (left >= right || top >= bottom) return 1;
     // One row filled pixel by pixel, then copied: memcpy moves whole vector
-    // registers, where a 32-bit fill loop stores one pixel at a time (the
-    // per-paint black fill of a 615 x 582 buffer went from about 350 us to
-    // about 100 us).
+    // registers, where a 32-bit fill loop stores one pixel at a time.
     const uint32_t pixel = PixelFromColorRef(color);
     // Whole rows of a colour whose four bytes are alike (black) lie
     // in one run of memory that memset fills faster still: the string stores
-    // it uses write whole cache lines without reading them first (the black
-    // fill of a 615 x 582 buffer that was last drawn two paints ago: about
-    // 70 us against 100 by rows).
+    // it uses write whole cache lines without reading them first.
     const size_t rowPixels = static_cast<size_t>(right - left);
     const bool wholeRows = left == 0 && right == target.Width &&
                            static_cast<size_t>(target.Stride) == rowPixels * sizeof(uint32_t);

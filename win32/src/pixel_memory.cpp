@@ -33,9 +33,8 @@ bool SharedMemoryWanted() {
 }
 
 // Fresh pages are mapped in one call rather than one page fault at a time as
-// the first fill reaches them: for the 1.4 MB buffer of a 615 x 582 window
-// that is about 0.7 ms less before the first picture (a fault costs some
-// microseconds, the more so in a virtual machine). Only up to this size: a
+// the first fill reaches them, which shortens the first frame (a fault costs
+// some microseconds, the more so in a virtual machine). Only up to this size: a
 // huge bitmap may never be drawn on whole, and its memory is then never had.
 constexpr size_t kPopulatedMaximum = 16u * 1024 * 1024;
 
@@ -48,8 +47,8 @@ void Populate(void* address, size_t capacity) {
 // (removed at once, so it goes away with the last process that maps it, even
 // if this one dies), else anonymous memory. The server maps a memfd as a
 // file, so its first read of a picture faults the pages in sixteen at a time,
-// where a System V segment costs it a fault per page: attaching and first
-// copying a 615 x 582 picture takes 1.2-2.0 ms instead of 2.4-2.9 on Xvfb here.
+// where a System V segment costs it a fault per page, which makes attaching
+// and first copying a picture slower.
 PixelBlock* MapLargeBlock(size_t bytes) {
     const size_t capacity = (bytes + kPageSize - 1) / kPageSize * kPageSize;
     auto* block = new PixelBlock;
@@ -123,9 +122,9 @@ void Unpool(PixelBlock* block) {
 // the server has finished reading. If all that fit are still being read and
 // fewer than kPoolBlocks of them are pooled, a new block is mapped instead:
 // the next picture is drawn while the server copies the last one, which saves
-// the wait for its copy (about 0.5 ms a paint of a 615 x 582 window on Xvfb);
-// paints that follow one another then alternate between two blocks. Only with
-// that many all being read does the bitmap wait for the one lent first.
+// the wait for its copy; paints that follow one another then alternate
+// between two blocks. Only with that many all being read does the bitmap wait
+// for the one lent first.
 // Null: nothing fits.
 PixelBlock* TakePooled(size_t bytes) {
     PixelBlock* lentFirst = nullptr;
