@@ -1,5 +1,6 @@
 // Controls of the GDI+ layer for tests only; not part of GDI+, and absent
-// from a Windows build. Link platform_gdiplus (Linux) to get them.
+// from a Windows build and from the shipped program. Link
+// platform_gdiplus_testing (Linux) to get them.
 #pragma once
 
 #ifdef __cplusplus
