@@ -17,6 +17,16 @@
 #include "chart_calls.h"
 #include "vcl/FormStream.h"
 
+std::string CloseActionName(TCloseAction action) {
+    static const char* const names[] = {"caNone", "caHide", "caFree", "caMinimize"};
+    return names[action];
+}
+
+// The framework's enumeration is global, so its printer is too.
+void PrintTo(TCloseAction action, std::ostream* os) {
+    *os << CloseActionName(action);
+}
+
 namespace {
 
 using call_record::ChartCalls;
@@ -268,8 +278,7 @@ TEST_P(FormCloseCalls, ShutsGdiplusDownWithTheStoredTokenAndLeavesTheAction) {
 }
 
 std::string ActionName(const ::testing::TestParamInfo<TCloseAction>& info) {
-    static const char* const names[] = {"caNone", "caHide", "caFree", "caMinimize"};
-    return names[info.param];
+    return CloseActionName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, FormCloseCalls,
