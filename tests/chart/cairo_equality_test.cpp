@@ -1,7 +1,7 @@
 // The chart through our GDI+ layer against the same sequence written straight
 // against Cairo (bench/reference): the picture must be the same, to within
-// anti-aliasing differences. This is the picture half of the drawing
-// performance target (the cost half is bench/chart_bench).
+// anti-aliasing differences. bench/chart_bench times the two; this says the
+// faster one draws the same chart.
 #include <windows.h>
 #include <gdiplus.h>
 

@@ -16,8 +16,12 @@ struct AxisCase {
     ChartPoint Data;
 };
 
-// The chart's published coordinates. Truncation toward zero (not rounding,
-// not single precision) is what makes every one of these exact.
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    *os << "axis " << c.Axis;
+}
+
+// Every coordinate of each axis, written out. Truncation toward zero (not
+// rounding, not single precision) is what makes every one of these exact.
 const AxisCase kAxes[] = {
     {0, {490, 238}, {3, 11},
      {{462, 246}, {435, 255}, {408, 264}, {381, 273}, {354, 282}, {327, 291}}, {462, 246}},
@@ -33,7 +37,7 @@ const AxisCase kAxes[] = {
 
 class AxisGeometry : public ::testing::TestWithParam<AxisCase> {};
 
-TEST_P(AxisGeometry, MatchesPublishedCoordinates) {
+TEST_P(AxisGeometry, EndTickRungsAndDataPointAreTheTruncatedValues) {
     const AxisCase& c = GetParam();
     const RadarGeometry g = ComputeRadarGeometry();
     EXPECT_EQ(g.AxisEnds[c.Axis], c.End);

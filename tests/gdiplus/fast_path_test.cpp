@@ -1,7 +1,8 @@
 // The anti-aliased fast path (outline.h, raster.h) against Cairo's own
 // rendering of the same call (cairo_draw.h, the layer's general path): for
 // every shape, the pictures agree to within anti-aliasing differences. Shapes
-// the fast path declines go to Cairo, and must come out the same too.
+// the fast path declines go to Cairo, and must come out the same too; which
+// path draws each shape is checked as well, with Cairo made unavailable.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -19,6 +20,7 @@
 
 #include "cairo_draw.h"
 #include "dib_canvas.h"
+#include "gdiplus_testing.h"
 #include "objects.h"
 #include "raster.h"
 
@@ -62,7 +64,14 @@ struct Shape {
     std::function<void(cairo_t*, const cairo_draw::Ink&, double width)> Reference;
     ARGB Colour;
     float Width;
+    bool ToCairo = false;  // declined by the fast path
 };
+
+// A shape the fast path declines, which the layer hands to Cairo.
+Shape ToCairo(Shape shape) {
+    shape.ToCairo = true;
+    return shape;
+}
 
 void PrintTo(const Shape& shape, std::ostream* os) {
     *os << shape.Name;
@@ -134,56 +143,82 @@ std::vector<Shape> Shapes() {
         Ellipse("small circle", 55, 35, 6, 6, 1.0f),
         Ellipse("negative box", 90, 70, -60, -50, 5.0f),
         Ellipse("past the edges", -30, -20, 170, 120, 8.0f),
-        Ellipse("pen wider than the curve", 50, 10, 20, 60, 12.0f),  // to Cairo
-        Ellipse("flat", 10, 40, 100, 0, 3.0f),                       // to Cairo
+        ToCairo(Ellipse("pen wider than the curve", 50, 10, 20, 60, 12.0f)),
+        ToCairo(Ellipse("flat", 10, 40, 100, 0, 3.0f)),
         Outline("pentagon", {{60, 5}, {100, 33}, {85, 75}, {35, 75}, {20, 33}}, 10.0f),
         Outline("triangle backwards", {{10, 10}, {30, 70}, {110, 40}}, 4.0f),
         Outline("square", {{20, 10}, {100, 10}, {100, 70}, {20, 70}}, 6.0f),
         Outline("repeated points", {{20, 10}, {20, 10}, {100, 20}, {60, 70}, {20, 10}}, 3.0f),
-        Outline("concave outline", {{10, 10}, {110, 10}, {60, 30}, {100, 70}, {20, 70}},
-                5.0f),  // to Cairo
-        Outline("sharp corner", {{10, 40}, {110, 36}, {110, 44}},
-                4.0f),  // past the miter limit: Cairo
-        Outline("star", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}}, 2.0f),  // to Cairo
-        Outline("two points", {{10, 10}, {110, 70}}, 3.0f),                         // to Cairo
-        Outline("thick inside", {{50, 30}, {70, 30}, {60, 48}}, 14.0f),             // to Cairo
+        ToCairo(
+            Outline("concave outline", {{10, 10}, {110, 10}, {60, 30}, {100, 70}, {20, 70}}, 5.0f)),
+        // Past the miter limit.
+        ToCairo(Outline("sharp corner", {{10, 40}, {110, 36}, {110, 44}}, 4.0f)),
+        ToCairo(Outline("star", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}}, 2.0f)),
+        ToCairo(Outline("two points", {{10, 10}, {110, 70}}, 3.0f)),
+        ToCairo(Outline("thick inside", {{50, 30}, {70, 30}, {60, 48}}, 14.0f)),
         Fill("triangle fill", {{10, 70}, {60, 5}, {110, 60}}, FillModeAlternate, 0xFFFFFFFF),
         Fill("translucent", {{10, 70}, {60, 5}, {110, 60}}, FillModeAlternate, 0x32FFFF00),
         Fill("concave fill", {{10, 10}, {110, 10}, {60, 30}, {100, 70}, {20, 70}},
              FillModeAlternate, 0xFFFFFFFF),
         // Edges that cross: to Cairo.
-        Fill("star even-odd", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}}, FillModeAlternate,
-             0xFFFFFFFF),
-        Fill("star winding", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}}, FillModeWinding,
-             0xFFFFFFFF),
-        Fill("bow tie", {{10, 10}, {110, 70}, {110, 10}, {10, 70}}, FillModeAlternate, 0x80FF8000),
-        Fill("touching itself", {{10, 10}, {110, 10}, {60, 40}, {110, 70}, {10, 70}, {60, 40}},
-             FillModeWinding, 0xFFFFFFFF),
+        ToCairo(Fill("star even-odd", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}},
+                     FillModeAlternate, 0xFFFFFFFF)),
+        ToCairo(Fill("star winding", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}},
+                     FillModeWinding, 0xFFFFFFFF)),
+        ToCairo(Fill("bow tie", {{10, 10}, {110, 70}, {110, 10}, {10, 70}}, FillModeAlternate,
+                     0x80FF8000)),
+        ToCairo(Fill("touching itself",
+                     {{10, 10}, {110, 10}, {60, 40}, {110, 70}, {10, 70}, {60, 40}},
+                     FillModeWinding, 0xFFFFFFFF)),
         Fill("past every edge", {{-50, 40}, {60, -60}, {180, 40}, {60, 150}}, FillModeWinding,
              0xFF00FF00),
-        Fill("slivers", {{0, 0}, {119, 1}, {0, 2}, {119, 79}, {1, 79}}, FillModeAlternate,
-             0xFFFFFFFF),
+        ToCairo(Fill("slivers", {{0, 0}, {119, 1}, {0, 2}, {119, 79}, {1, 79}}, FillModeAlternate,
+                     0xFFFFFFFF)),
     };
 }
 
 class FastPath : public ::testing::TestWithParam<Shape> {};
 
+// Draws the shape through the layer, anti-aliased; what the call answered.
+Status DrawThroughTheLayer(const Shape& shape, const Canvas& canvas) {
+    GpGraphics* g = nullptr;
+    GpPen* pen = nullptr;
+    GpSolidFill* fill = nullptr;
+    EXPECT_EQ(DllExports::GdipCreateFromHDC(canvas.Dc(), &g), Ok);
+    EXPECT_EQ(DllExports::GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
+    EXPECT_EQ(DllExports::GdipCreatePen1(shape.Colour, shape.Width, UnitWorld, &pen), Ok);
+    EXPECT_EQ(DllExports::GdipCreateSolidFill(shape.Colour, &fill), Ok);
+    const Status status = shape.Flat(g, pen, reinterpret_cast<GpBrush*>(fill));
+    DllExports::GdipDeleteBrush(reinterpret_cast<GpBrush*>(fill));
+    DllExports::GdipDeletePen(pen);
+    DllExports::GdipDeleteGraphics(g);
+    return status;
+}
+
+// Which path draws the shape: with no Cairo to be had, the fast path still
+// draws and a shape it declines fails, drawing nothing.
+TEST_P(FastPath, IsDrawnByThePathItBelongsTo) {
+    const Shape& shape = GetParam();
+    Started started;
+    Canvas canvas(120, 80);
+    GdiplusTestUseCairoLibrary("libcairo-that-is-not-there.so.2");
+    testing::internal::CaptureStderr();  // the layer says once that it has no Cairo
+    const Status status = DrawThroughTheLayer(shape, canvas);
+    testing::internal::GetCapturedStderr();
+    GdiplusTestUseCairoLibrary("libcairo.so.2");
+    if (shape.ToCairo) {
+        EXPECT_EQ(status, GenericError) << "drawn without Cairo";
+        EXPECT_TRUE(canvas.AllEqual(0));
+    } else {
+        EXPECT_EQ(status, Ok) << "not drawn by the fast path";
+    }
+}
+
 TEST_P(FastPath, MatchesCairo) {
     const Shape& shape = GetParam();
     Started started;
     Canvas fast(120, 80), reference(120, 80);
-    // Through the layer, anti-aliased.
-    GpGraphics* g = nullptr;
-    GpPen* pen = nullptr;
-    GpSolidFill* fill = nullptr;
-    ASSERT_EQ(DllExports::GdipCreateFromHDC(fast.Dc(), &g), Ok);
-    ASSERT_EQ(DllExports::GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
-    ASSERT_EQ(DllExports::GdipCreatePen1(shape.Colour, shape.Width, UnitWorld, &pen), Ok);
-    ASSERT_EQ(DllExports::GdipCreateSolidFill(shape.Colour, &fill), Ok);
-    EXPECT_EQ(shape.Flat(g, pen, reinterpret_cast<GpBrush*>(fill)), Ok);
-    DllExports::GdipDeleteBrush(reinterpret_cast<GpBrush*>(fill));
-    DllExports::GdipDeletePen(pen);
-    DllExports::GdipDeleteGraphics(g);
+    EXPECT_EQ(DrawThroughTheLayer(shape, fast), Ok);
     // Straight to Cairo, set up as the layer sets it up.
     GpGraphics direct(reference.Dc());
     ASSERT_EQ(direct.Bind(), Ok);

@@ -159,16 +159,25 @@ TEST(Canvas, SystemColoursFillWithTheSystemSetting) {
 }
 
 struct ColourCase {
+    const char* Name;
     TColor Color;
     int SystemIndex;  // -1: a plain RGB value
     COLORREF Rgb;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 const ColourCase kColours[] = {
-    {clBlack, -1, RGB(0, 0, 0)},         {clWhite, -1, RGB(255, 255, 255)},
-    {clRed, -1, RGB(255, 0, 0)},         {clBlue, -1, RGB(0, 0, 255)},
-    {clSilver, -1, RGB(192, 192, 192)},  {clBtnFace, COLOR_BTNFACE, 0},
-    {clWindowText, COLOR_WINDOWTEXT, 0}, {clWindow, COLOR_WINDOW, 0},
+    {"clBlack", clBlack, -1, RGB(0, 0, 0)},
+    {"clWhite", clWhite, -1, RGB(255, 255, 255)},
+    {"clRed", clRed, -1, RGB(255, 0, 0)},
+    {"clBlue", clBlue, -1, RGB(0, 0, 255)},
+    {"clSilver", clSilver, -1, RGB(192, 192, 192)},
+    {"clBtnFace", clBtnFace, COLOR_BTNFACE, 0},
+    {"clWindowText", clWindowText, COLOR_WINDOWTEXT, 0},
+    {"clWindow", clWindow, COLOR_WINDOW, 0},
 };
 
 class ColourToRgb : public ::testing::TestWithParam<ColourCase> {};
@@ -179,7 +188,8 @@ TEST_P(ColourToRgb, ResolvesSystemColoursThroughGetSysColor) {
     EXPECT_EQ(ColorToRGB(c.Color), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, ColourToRgb, ::testing::ValuesIn(kColours));
+INSTANTIATE_TEST_SUITE_P(Colours, ColourToRgb, ::testing::ValuesIn(kColours),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Colours, StreamIdentifiersNameTheirColours) {
     int64_t value = 0;

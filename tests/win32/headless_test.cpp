@@ -58,6 +58,10 @@ struct NoDisplayCase {
     const char* Reason;
 };
 
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, CreateWindowFailsWithAReasonAndWritesNothing) {
@@ -193,6 +197,10 @@ struct FillCase {
     RECT Rect;
     int Brush;  // a stock brush
 };
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class MemoryFill : public testing::TestWithParam<std::tuple<FillCase, bool>> {};
 

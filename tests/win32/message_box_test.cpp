@@ -20,6 +20,10 @@ struct CloseCase {
     BoxCloser::Close Close;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 void PressKey(const char* key) {
     testx::RunCommand({"xdotool", "key", key}, 10);
 }

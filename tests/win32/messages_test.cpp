@@ -169,6 +169,10 @@ struct RefusedCreation {
     std::vector<UINT> Ending;
 };
 
+void PrintTo(const RefusedCreation& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class CreationRefused : public Messages, public testing::WithParamInterface<RefusedCreation> {};
 
 TEST_P(CreationRefused, FailsAndEndsTheWindow) {

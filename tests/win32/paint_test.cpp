@@ -119,6 +119,10 @@ struct EraseCase {
     BOOL FErase;
 };
 
+void PrintTo(const EraseCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class Erasing : public Painting, public testing::WithParamInterface<EraseCase> {};
 
 TEST_P(Erasing, FollowsTheRequestAndTheHandlersAnswer) {
@@ -182,6 +186,10 @@ struct BlitCase {
     TransferPath Path;
 };
 
+void PrintTo(const BlitCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class Blitting : public Painting, public testing::WithParamInterface<BlitCase> {};
 
 // Paints of a region made of two rectangles copy a bitmap larger than the
@@ -231,6 +239,10 @@ struct FillThenCopyCase {
     const char* Label;
     RECT Copied;  // where the copy lands in the 200 x 150 client; the fill before it covers all
 };
+
+void PrintTo(const FillThenCopyCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class FillThenCopy : public Painting, public testing::WithParamInterface<FillThenCopyCase> {};
 

@@ -29,6 +29,10 @@ struct FoundCase {
     const char* File;
 };
 
+void PrintTo(const FoundCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class ResourceFound : public testing::TestWithParam<FoundCase> {};
 
 TEST_P(ResourceFound, HoldsTheFileBytes) {
@@ -56,6 +60,10 @@ struct MissingCase {
     LPCSTR Type;
     DWORD Error;
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class ResourceMissing : public testing::TestWithParam<MissingCase> {};
 
