@@ -53,17 +53,19 @@ std::string ManagerName(Manager manager) {
     return manager == Manager::Openbox ? "Openbox" : "NoManager";
 }
 
-VirtualDisplay::VirtualDisplay(Manager manager) : manager_(manager) {
+VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : manager_(manager) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     // Backing store off: an uncovered part of a window must be repainted by
     // its owner, never restored by the server.
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24", "-nolisten",
-            "tcp", "-bs", "-noreset"},
-        std::nullopt);
+    const std::string screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
+                               "x" + std::to_string(options.Depth);
+    std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                                       "-screen",       "0",          screen,
+                                       "-nolisten",     "tcp",        "-bs",
+                                       "-noreset"};
+    arguments.insert(arguments.end(), options.Arguments.begin(), options.Arguments.end());
+    server_ = std::make_unique<ChildProcess>(arguments, std::nullopt);
     close(fds[1]);
     try {
         number_ = ReadDisplayNumber(fds[0], milliseconds(20000));

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Process.h"
 
@@ -11,6 +12,13 @@ namespace e2e {
 enum class Manager { Unmanaged, Openbox };
 
 std::string ManagerName(Manager manager);
+
+// How the X server is started beyond the defaults: the screen's depth, and
+// further arguments (a default visual class "-cc 3", "-extension MIT-SHM").
+struct ServerOptions {
+    int Depth = 24;
+    std::vector<std::string> Arguments;
+};
 
 class VirtualDisplay {
 public:
@@ -22,7 +30,7 @@ public:
     // Starts Xvfb on a free display number (it picks one and reports it
     // through -displayfd, so parallel tests never collide) and, if asked,
     // openbox, returning once the manager has announced itself.
-    explicit VirtualDisplay(Manager manager);
+    explicit VirtualDisplay(Manager manager, const ServerOptions& options = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -1,0 +1,146 @@
+// The program on X servers of other kinds than the suite's usual 24-bit one:
+// every depth and default visual class Xvfb offers, and a server without
+// MIT-SHM. The picture is judged through the window's own visual and
+// colormap, so a wrong pixel format or an unset colormap shows as a wrong
+// colour, and it must match the chart to within the visual's colour steps.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+
+#include "Session.h"
+
+namespace e2e {
+namespace {
+
+struct DisplayCase {
+    const char* Name;
+    int Depth;
+    std::vector<std::string> Arguments;
+    int VisualDepth;  // of the TrueColor visual the window must be on
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+int ChannelBits(unsigned long mask) {
+    int bits = 0;
+    for (; mask != 0; mask &= mask - 1) ++bits;
+    return bits;
+}
+
+// How far a channel may stray from the reference: half a step of the
+// visual's coarsest channel, and a unit for rounding; nothing at 8 bits and
+// more.
+int Tolerance(const Visual& visual) {
+    const int bits = std::min({ChannelBits(visual.red_mask), ChannelBits(visual.green_mask),
+                               ChannelBits(visual.blue_mask)});
+    if (bits == 0 || bits >= 8) return 0;  // no masks: not TrueColor, judged apart
+    return static_cast<int>(std::ceil(255.0 / ((1 << bits) - 1) / 2)) + 1;
+}
+
+class EveryVisual : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(EveryVisual, ShowsTheChartWithinItsColourStepsAndEndsQuietly) {
+    const DisplayCase& c = GetParam();
+    Session session(Manager::Unmanaged, ProgramPath(), ServerOptions{c.Depth, c.Arguments});
+    XConnection& x = session.X();
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << "no window titled Form1; stderr:\n" << session.Program().Stderr();
+
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.Get(), w, &attributes));
+    EXPECT_EQ(attributes.visual->c_class, TrueColor) << "the window is not on a TrueColor visual";
+    EXPECT_EQ(attributes.depth, c.VisualDepth);
+    const int tolerance = Tolerance(*attributes.visual);
+
+    Image actual, expected;
+    ImageDiff diff;
+    WaitUntil(
+        [&] {
+            const Rect client = x.ClientRect(w);
+            actual = x.Capture(w);
+            expected = ExpectedClient(client.Width, client.Height);
+            diff = Compare(actual, expected);
+            return diff.SameSize && diff.MaxChannelDelta <= tolerance;
+        },
+        PaintTimeout, milliseconds(20));
+    EXPECT_TRUE(diff.SameSize && diff.MaxChannelDelta <= tolerance)
+        << "not the chart within " << tolerance << " a channel: " << diff
+        << " (pictures: " << SaveForInspection(TestTag(), actual, expected) << "-*.png)";
+
+    x.RequestClose(w, false);
+    EXPECT_TRUE(EndsWithExitZero(session.Program(), "WM_DELETE_WINDOW"));
+    EXPECT_EQ(session.Program().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EveryVisual,
+    ::testing::Values(DisplayCase{"TrueColor15", 15, {}, 15},
+                      DisplayCase{"TrueColor16", 16, {}, 16},
+                      DisplayCase{"TrueColor24", 24, {}, 24},
+                      DisplayCase{"TrueColor30", 30, {}, 30},
+                      DisplayCase{"TrueColor8", 8, {"-cc", "4"}, 8},
+                      // Depth 8 defaults to PseudoColor; the server also offers an 8-bit
+                      // TrueColor visual, which must be taken instead.
+                      DisplayCase{"PseudoColor8Default", 8, {}, 8},
+                      DisplayCase{"StaticGray8Default", 8, {"-cc", "0"}, 8},
+                      DisplayCase{"GrayScale8Default", 8, {"-cc", "1"}, 8},
+                      DisplayCase{"StaticColor8Default", 8, {"-cc", "2"}, 8},
+                      DisplayCase{"DirectColor24Default", 24, {"-cc", "5"}, 24},
+                      // Without MIT-SHM every picture goes by XPutImage, converted where
+                      // the visual is not a DIB's.
+                      DisplayCase{"NoMitShm24", 24, {"-extension", "MIT-SHM"}, 24},
+                      DisplayCase{"NoMitShm16", 16, {"-extension", "MIT-SHM"}, 16},
+                      DisplayCase{"NoMitShmPseudoColor8Default", 8, {"-extension", "MIT-SHM"}, 8}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.Name; });
+
+// The error dialog is a window of the program too: on a PseudoColor screen it
+// must be on the same TrueColor visual, in its own colours, not black and white.
+TEST(ErrorDialog, OnAnEightBitPseudoColorScreenShowsItsColours) {
+    Session session(Manager::Unmanaged, BAD_FORM_WRONG_TYPE, ServerOptions{8, {}});
+    XConnection& x = session.X();
+    std::vector<Window> dialogs;
+    WaitUntil(
+        [&] {
+            dialogs = x.FindByTitle("Error");
+            return !dialogs.empty() || !session.Program().Running();
+        },
+        StartTimeout, milliseconds(10));
+    ASSERT_EQ(dialogs.size(), 1u) << "no error dialog; stderr:\n" << session.Program().Stderr();
+    const Window dialog = dialogs[0];
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.Get(), dialog, &attributes));
+    EXPECT_EQ(attributes.visual->c_class, TrueColor);
+    const int tolerance = Tolerance(*attributes.visual);
+
+    // The button face colour (240, 240, 240) around the text, and dark text.
+    auto near = [&](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift <= 16; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    Image picture;
+    const bool drawn = WaitUntil(
+        [&] {
+            picture = x.Capture(dialog);
+            bool text = false;
+            for (uint32_t p : picture.Pixels) text = text || near(p, 0x000000);
+            return near(picture.At(2, 2), 0xF0F0F0) && text;
+        },
+        PaintTimeout, milliseconds(20));
+    EXPECT_TRUE(drawn) << "the dialog shows #" << std::hex << picture.At(2, 2)
+                       << " at (2, 2), not the button face, or no dark text";
+
+    x.PressKey(dialog, XK_Return);
+    const auto status = session.Program().WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after the dialog was dismissed";
+    EXPECT_NE(status->Code, 0);
+}
+
+}  // namespace
+}  // namespace e2e
