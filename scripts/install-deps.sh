@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libcairo2-dev libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev
+  xserver-xephyr
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick valgrind
 )

@@ -42,39 +42,61 @@ int Tolerance(const Visual& visual) {
     return static_cast<int>(std::ceil(255.0 / ((1 << bits) - 1) / 2)) + 1;
 }
 
+// Waits until the main window's client area shows what `expected` makes of
+// the chart (at the client's size) to within `tolerance` a channel; saves the
+// pictures when it does not.
+::testing::AssertionResult ShowsWithin(Session& session, Window w, int tolerance,
+                                       Image (*expected)(int width, int height)) {
+    XConnection& x = session.X();
+    Image actual, wanted;
+    ImageDiff diff;
+    auto close = [&] { return diff.SameSize && diff.MaxChannelDelta <= tolerance; };
+    WaitUntil(
+        [&] {
+            const Rect client = x.ClientRect(w);
+            actual = x.Capture(w);
+            wanted = expected(client.Width, client.Height);
+            diff = Compare(actual, wanted);
+            return close();
+        },
+        PaintTimeout, milliseconds(20));
+    if (close()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "not the chart within " << tolerance << " a channel: " << diff
+           << " (pictures: " << SaveForInspection(TestTag(), actual, wanted) << "-*.png)";
+}
+
+// The visual of the program's main window, once it is up.
+::testing::AssertionResult MainWindowVisual(Session& session, Window& w,
+                                            XWindowAttributes& attributes) {
+    w = session.MainWindow();
+    if (w == None)
+        return ::testing::AssertionFailure() << "no window titled Form1; stderr:\n"
+                                             << session.Program().Stderr();
+    if (!XGetWindowAttributes(session.X().Get(), w, &attributes))
+        return ::testing::AssertionFailure() << "the window went";
+    return ::testing::AssertionSuccess();
+}
+
+// Closed as a manager would close it: exit 0, and not a word on stderr.
+void ClosesQuietly(Session& session, Window w) {
+    session.X().RequestClose(w, false);
+    EXPECT_TRUE(EndsWithExitZero(session.Program(), "WM_DELETE_WINDOW"));
+    EXPECT_EQ(session.Program().Stderr(), "");
+}
+
 class EveryVisual : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(EveryVisual, ShowsTheChartWithinItsColourStepsAndEndsQuietly) {
     const DisplayCase& c = GetParam();
     Session session(Manager::Unmanaged, ProgramPath(), ServerOptions{c.Depth, c.Arguments});
-    XConnection& x = session.X();
-    const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << "no window titled Form1; stderr:\n" << session.Program().Stderr();
-
+    Window w = None;
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(x.Get(), w, &attributes));
+    ASSERT_TRUE(MainWindowVisual(session, w, attributes));
     EXPECT_EQ(attributes.visual->c_class, TrueColor) << "the window is not on a TrueColor visual";
     EXPECT_EQ(attributes.depth, c.VisualDepth);
-    const int tolerance = Tolerance(*attributes.visual);
-
-    Image actual, expected;
-    ImageDiff diff;
-    WaitUntil(
-        [&] {
-            const Rect client = x.ClientRect(w);
-            actual = x.Capture(w);
-            expected = ExpectedClient(client.Width, client.Height);
-            diff = Compare(actual, expected);
-            return diff.SameSize && diff.MaxChannelDelta <= tolerance;
-        },
-        PaintTimeout, milliseconds(20));
-    EXPECT_TRUE(diff.SameSize && diff.MaxChannelDelta <= tolerance)
-        << "not the chart within " << tolerance << " a channel: " << diff
-        << " (pictures: " << SaveForInspection(TestTag(), actual, expected) << "-*.png)";
-
-    x.RequestClose(w, false);
-    EXPECT_TRUE(EndsWithExitZero(session.Program(), "WM_DELETE_WINDOW"));
-    EXPECT_EQ(session.Program().Stderr(), "");
+    EXPECT_TRUE(ShowsWithin(session, w, Tolerance(*attributes.visual), ExpectedClient));
+    ClosesQuietly(session, w);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,6 +119,28 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"NoMitShm16", 16, {"-extension", "MIT-SHM"}, 16},
                       DisplayCase{"NoMitShmPseudoColor8Default", 8, {"-extension", "MIT-SHM"}, 8}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.Name; });
+
+// A screen with no TrueColor visual to take: Xephyr's grey one offers
+// GrayScale and StaticGray at depth 8, beside ARGB visuals (whose pixels a
+// compositing manager would show transparent). The program draws through a
+// grey ramp of its own, every colour as its brightness.
+TEST(GrayScaleScreen, ShowsTheChartInGreys) {
+    Session session(Manager::Unmanaged, ProgramPath(), ServerOptions{8, {"-grayscale"}, true});
+    Window w = None;
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(MainWindowVisual(session, w, attributes));
+    EXPECT_EQ(attributes.visual->c_class, GrayScale);
+    // Half a step of a ramp of sixteen greys (the fewest the program takes),
+    // and a unit or two for the weights of brightness.
+    EXPECT_TRUE(ShowsWithin(session, w, 10, [](int width, int height) {
+        Image greys = ExpectedClient(width, height);
+        for (uint32_t& p : greys.Pixels)
+            p = ((p >> 16) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114 + 500) / 1000 *
+                0x010101;
+        return greys;
+    }));
+    ClosesQuietly(session, w);
+}
 
 // The error dialog is a window of the program too: on a PseudoColor screen it
 // must be on the same TrueColor visual, in its own colours, not black and white.

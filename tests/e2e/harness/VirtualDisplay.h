@@ -15,9 +15,13 @@ std::string ManagerName(Manager manager);
 
 // How the X server is started beyond the defaults: the screen's depth, and
 // further arguments (a default visual class "-cc 3", "-extension MIT-SHM").
+// Nested: the tests' display is an Xephyr of that depth and with those
+// arguments ("-grayscale"), inside a 24-bit Xvfb: for screens whose visuals
+// Xvfb never offers alone.
 struct ServerOptions {
     int Depth = 24;
     std::vector<std::string> Arguments;
+    bool Nested = false;
 };
 
 class VirtualDisplay {
@@ -48,6 +52,7 @@ private:
     int number_ = -1;
     std::string name_;
     std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> host_;  // the Xvfb under a nested server
     std::unique_ptr<ChildProcess> manager_process_;
 };
 
