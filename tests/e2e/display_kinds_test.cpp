@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Session.h"
@@ -125,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
 // compositing manager would show transparent). The program draws through a
 // grey ramp of its own, every colour as its brightness.
 TEST(GrayScaleScreen, ShowsTheChartInGreys) {
-    Session session(Manager::Unmanaged, ProgramPath(), ServerOptions{8, {"-grayscale"}, true});
+    ServerOptions nested(8, {"-grayscale"});
+    nested.Nested = true;
+    Session session(Manager::Unmanaged, ProgramPath(), nested);
     Window w = None;
     XWindowAttributes attributes{};
     ASSERT_TRUE(MainWindowVisual(session, w, attributes));
@@ -141,6 +144,67 @@ TEST(GrayScaleScreen, ShowsTheChartInGreys) {
     }));
     ClosesQuietly(session, w);
 }
+
+// A screen whose only colour visual is PseudoColor (the 8-bit server seen
+// through a filter that hides its TrueColor and DirectColor visuals): the
+// program maps its pictures onto a colour cube in the default colormap.
+TEST(PseudoColorScreen, ShowsTheChartThroughAColourCube) {
+    ServerOptions filtered(8);
+    filtered.KeepVisualClasses = {PseudoColor, GrayScale, StaticGray};
+    Session session(Manager::Unmanaged, ProgramPath(), filtered);
+    Window w = None;
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(MainWindowVisual(session, w, attributes));
+    EXPECT_EQ(attributes.visual->c_class, PseudoColor);
+    // Half a step of a cube of four levels a primary (the fewest the program
+    // takes), and a unit for rounding.
+    EXPECT_TRUE(ShowsWithin(session, w, 44, ExpectedClient));
+    ClosesQuietly(session, w);
+}
+
+struct RefusalCase {
+    const char* Name;
+    int Depth;
+    std::vector<std::string> Arguments;
+    int Kept;            // the one visual class the program is shown
+    const char* Visual;  // as the message must name it
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class NoVisualToDrawOn : public ::testing::TestWithParam<RefusalCase> {};
+
+// Where no visual can show the picture, the program says so once, naming the
+// visual and the display, opens no window and ends with a non-zero code.
+TEST_P(NoVisualToDrawOn, IsRefusedInOneMessageAndExitsNonZero) {
+    const RefusalCase& c = GetParam();
+    ServerOptions filtered(c.Depth, c.Arguments);
+    filtered.KeepVisualClasses = {c.Kept};
+    VirtualDisplay display(Manager::Unmanaged, filtered);
+    ChildProcess program({ProgramPath()}, display.ClientName());
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running on a display it cannot draw on";
+    EXPECT_TRUE(status->Exited) << status->Describe();
+    EXPECT_NE(status->Code, 0) << "a picture it cannot show reported as success";
+
+    const std::string err = program.Stderr();
+    EXPECT_NE(err.find(c.Visual), std::string::npos) << "stderr: \"" << err << "\"";
+    EXPECT_NE(err.find("\"" + display.ClientName() + "\""), std::string::npos)
+        << "the display is not named: \"" << err << "\"";
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "stderr: \"" << err << "\"";
+    XConnection x(display.Name());
+    EXPECT_TRUE(x.FindByTitle("Form1").empty()) << "a window opened nonetheless";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoVisualToDrawOn,
+    ::testing::Values(
+        RefusalCase{"StaticGrayAlone", 8, {"-cc", "0"}, StaticGray, "StaticGray, depth 8"},
+        RefusalCase{"StaticColorAlone", 8, {"-cc", "2"}, StaticColor, "StaticColor, depth 8"},
+        RefusalCase{"DirectColorAlone", 24, {"-cc", "5"}, DirectColor, "DirectColor, depth 24"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.Name; });
 
 // The error dialog is a window of the program too: on a PseudoColor screen it
 // must be on the same TrueColor visual, in its own colours, not black and white.

@@ -96,6 +96,8 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
         number_ = StartServer(arguments, name_, server_);
         name_ = ":" + std::to_string(number_);
     }
+    if (!options.KeepVisualClasses.empty())
+        filter_ = std::make_unique<VisualFilter>(name_, options.KeepVisualClasses);
 
     if (manager_ == Manager::Openbox) {
         manager_process_ = std::make_unique<ChildProcess>(
@@ -104,8 +106,13 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
     }
 }
 
+const std::string& VirtualDisplay::ClientName() const {
+    return filter_ != nullptr ? filter_->Name() : name_;
+}
+
 VirtualDisplay::~VirtualDisplay() {
     manager_process_.reset();
+    filter_.reset();
     for (auto* server : {&server_, &host_}) {
         if (!*server) continue;
         (*server)->Kill(SIGTERM);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Process.h"
+#include "VisualFilter.h"
 
 namespace e2e {
 
@@ -17,11 +18,16 @@ std::string ManagerName(Manager manager);
 // further arguments (a default visual class "-cc 3", "-extension MIT-SHM").
 // Nested: the tests' display is an Xephyr of that depth and with those
 // arguments ("-grayscale"), inside a 24-bit Xvfb: for screens whose visuals
-// Xvfb never offers alone.
+// Xvfb never offers alone. KeepVisualClasses: the program is shown the
+// server through a VisualFilter that leaves it only visuals of those classes.
 struct ServerOptions {
-    int Depth = 24;
+    ServerOptions(int depth = 24, std::vector<std::string> arguments = {})
+        : Depth(depth), Arguments(std::move(arguments)) {}
+
+    int Depth;
     std::vector<std::string> Arguments;
     bool Nested = false;
+    std::vector<int> KeepVisualClasses;  // empty: all
 };
 
 class VirtualDisplay {
@@ -40,6 +46,8 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     const std::string& Name() const { return name_; }  // ":N"
+    // The display the program under test is given: Name(), or the filter's.
+    const std::string& ClientName() const;
     Manager WindowManager() const { return manager_; }
 
     // The X server dies as in a crash (SIGKILL); the display is gone.
@@ -53,6 +61,7 @@ private:
     std::string name_;
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> host_;  // the Xvfb under a nested server
+    std::unique_ptr<VisualFilter> filter_;
     std::unique_ptr<ChildProcess> manager_process_;
 };
 
