@@ -1,7 +1,7 @@
 // The layer's choice of X visual, and pictures on the visuals that need a
-// colormap of ours. Xvfb offers a TrueColor visual on every screen, so the
-// program itself never lands on a colour cube there; these tests build the
-// cube on an 8-bit server's PseudoColor and GrayScale visuals directly.
+// colormap of ours: the cube and the grey ramp built on an 8-bit server's
+// PseudoColor visual (in the default colormap) and GrayScale visual (in a
+// colormap of its own), beside the TrueColor visual that server also offers.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
