@@ -145,11 +145,11 @@ XImage ServerImage(Connection& connection, char* data, int width, int height, in
     image.height = height;
     image.format = ZPixmap;
     image.data = data;
-    // Pixels are written as the host stores numbers (B, G, R, unused for a
-    // DIB); Xlib reorders them for a server of the other byte order.
-    image.byte_order = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? MSBFirst : LSBFirst;
+    // B, G, R, unused in memory for a DIB; converted pixels are written as
+    // this (little-endian, as Win32 is) host stores numbers.
+    image.byte_order = LSBFirst;
     image.bitmap_unit = 32;
-    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_bit_order = LSBFirst;
     image.bitmap_pad = 32;
     image.depth = connection.depth;
     image.bytes_per_line = stride;
