@@ -39,6 +39,7 @@ test_packages=(
   libgmock-dev
   libbenchmark-dev
   valgrind
+  xserver-xephyr
   x11-utils
   x11-apps
   x11-xserver-utils

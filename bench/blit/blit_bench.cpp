@@ -6,6 +6,8 @@
 //   PlainImage    no MIT-SHM: the pixels go down the socket with XPutImage
 // BM_PerPaintBuffer is the buffer's own cost (create, fill, delete), with the
 // page faults it takes per paint as a counter.
+// --depth=N runs it on a screen of that depth (15, 16, 30, 8: every copy is
+// converted to the visual's pixels, so there is no SharedMemory case).
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "private_xvfb.h"
@@ -131,7 +134,10 @@ BENCHMARK(BM_PerPaintBuffer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const pid_t server = bench_support::StartPrivateXvfb();
+    int depth = 24;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--depth=", 8) == 0) depth = std::atoi(argv[i] + 8);
+    const pid_t server = bench_support::StartPrivateXvfb(depth);
     if (server < 0) {
         std::fprintf(stderr, "blit_bench: cannot start Xvfb\n");
         return 1;

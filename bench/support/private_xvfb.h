@@ -13,8 +13,8 @@
 
 namespace bench_support {
 
-// The server's pid, or -1 when it did not start.
-inline pid_t StartPrivateXvfb() {
+// The server's pid, or -1 when it did not start. `depth`: of its screen.
+inline pid_t StartPrivateXvfb(int depth = 24) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
@@ -24,7 +24,8 @@ inline pid_t StartPrivateXvfb() {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        const std::string screen = "1280x1024x" + std::to_string(depth);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }

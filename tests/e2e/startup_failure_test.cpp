@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <regex>
 
 #include "Session.h"
@@ -44,6 +45,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutDisplay,
                          [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
                              return info.param.Name;
                          });
+
+// --- a server that refuses the connection ---------------------------------
+
+// An authority file with one MIT-MAGIC-COOKIE-1 entry. The X server takes
+// every cookie its -auth file holds, whatever display the entry names.
+std::string WriteAuthority(const std::string& path) {
+    auto field = [](const std::string& bytes) {
+        const auto n = static_cast<unsigned char>(bytes.size());
+        return std::string{'\0', static_cast<char>(n)} + bytes;
+    };
+    const std::string family{'\x01', '\x00'};  // FamilyLocal (256), big-endian
+    const std::string cookie(16, '\x5a');
+    std::ofstream(path, std::ios::binary) << family << field("radarchart-test") << field("0")
+                                          << field("MIT-MAGIC-COOKIE-1") << field(cookie);
+    return path;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(RefusedConnection, IsReportedOnceNamingTheDisplayAndExitsNonZero) {
+    const std::string dir = testing::TempDir();
+    const std::string serverAuthority = WriteAuthority(dir + "radarchart-server-authority");
+    const std::string noAuthority = dir + "radarchart-no-authority";
+    std::ofstream(noAuthority).flush();
+    VirtualDisplay display(Manager::Unmanaged, ServerOptions{24, {"-auth", serverAuthority}});
+    ChildProcess program({"/usr/bin/env", "XAUTHORITY=" + noAuthority, ProgramPath()},
+                         display.Name());
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running on a display that refused it";
+    EXPECT_TRUE(status->Exited) << status->Describe();
+    EXPECT_NE(status->Code, 0) << "a refused connection reported as success";
+
+    const std::string err = program.Stderr();
+    // Xlib says why the server refused (its first line), the program what
+    // failed and where; each once.
+    const std::string refusal = err.substr(0, err.find('\n'));
+    ASSERT_FALSE(refusal.empty()) << "stderr: \"" << err << "\"";
+    EXPECT_EQ(Occurrences(err, refusal), 1) << "stderr: \"" << err << "\"";
+    EXPECT_EQ(Occurrences(err, "\"" + display.Name() + "\""), 1)
+        << "the display is not named once: \"" << err << "\"";
+    EXPECT_EQ(Occurrences(err, "system error"), 0) << "stderr: \"" << err << "\"";
+}
 
 // --- malformed form resources --------------------------------------------------
 

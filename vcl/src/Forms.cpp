@@ -27,7 +27,9 @@ std::string_view FormResource(const std::string& name) {
 }
 
 // An EOSError for a failed system call, with the system's own words for it:
-// "Cannot create the window of Form1: cannot open display ":5" (system error 1167)".
+// "Cannot create the window of Form1: cannot open display ":5"". The bare
+// code is given only where the system has no words for it; it stays in the
+// exception's ErrorCode.
 EOSError SystemError(const std::string& what) {
     const DWORD code = GetLastError();
     char text[512];
@@ -38,8 +40,10 @@ EOSError SystemError(const std::string& what) {
                           text[length - 1] == '\r' || text[length - 1] == '\n'))
         --length;
     std::string message = what;
-    if (length > 0) message += ": " + std::string(text, length);
-    message += " (system error " + std::to_string(code) + ")";
+    if (length > 0)
+        message += ": " + std::string(text, length);
+    else
+        message += " (system error " + std::to_string(code) + ")";
     return EOSError(message, code);
 }
 

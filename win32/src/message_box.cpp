@@ -181,9 +181,7 @@ private:
         attributes.background_pixel = c_.PixelFor(GetSysColor(COLOR_BTNFACE));
         attributes.event_mask =
             ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-        window_ =
-            XCreateWindow(c_.display, c_.root, x, y, width_, height_, 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        window_ = c_.CreateTopLevel(x, y, width_, height_, CWBackPixel | CWEventMask, attributes);
         gc_ = XCreateGC(c_.display, window_, 0, nullptr);
         if (font_ != nullptr) XSetFont(c_.display, gc_, font_->fid);
 

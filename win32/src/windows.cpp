@@ -261,9 +261,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask |
                             PropertyChangeMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask;
-    window->XWindow = XCreateWindow(
-        c->display, c->root, X, Y, ClampSize(nWidth), ClampSize(nHeight), 0, CopyFromParent,
-        InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+    window->XWindow = c->CreateTopLevel(X, Y, ClampSize(nWidth), ClampSize(nHeight),
+                                        CWBackPixmap | CWBitGravity | CWEventMask, attributes);
     window->XParent = c->root;
     SetStandardProperties(*c, *window);
     LearnFrameExtents(*c, *window);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "user_options.h"
 
@@ -36,26 +37,16 @@ int EndOnLostConnection(Display*) {
     _exit(1);
 }
 
-int ChannelShift(unsigned long mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-int ChannelBits(unsigned long mask) {
+// Bits per pixel of the server's images of `depth`.
+int BitsPerPixel(Display* display, int depth) {
+    int formats = 0;
     int bits = 0;
-    for (mask >>= ChannelShift(mask); mask & 1; mask >>= 1) ++bits;
+    if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
+        for (int i = 0; i < formats; ++i)
+            if (list[i].depth == depth) bits = list[i].bits_per_pixel;
+        XFree(list);
+    }
     return bits;
-}
-
-unsigned long Channel(unsigned value, unsigned long mask) {
-    const int bits = ChannelBits(mask);
-    if (bits == 0) return 0;
-    const unsigned long scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
-    return (scaled << ChannelShift(mask)) & mask;
 }
 
 }  // namespace
@@ -77,12 +68,14 @@ int ReportError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-Connection::Connection(Display* d)
+Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat& format)
     : display(d),
       screen(DefaultScreen(d)),
       root(RootWindow(d, DefaultScreen(d))),
-      visual(DefaultVisual(d, DefaultScreen(d))),
-      depth(DefaultDepth(d, DefaultScreen(d))) {
+      visual(chosen.visual),
+      depth(chosen.depth),
+      colormap(format.colormap()),
+      format_(format) {
     struct Name {
         Atom* target;
         const char* name;
@@ -115,15 +108,8 @@ Connection::Connection(Display* d)
     for (int i = 0; i < count; ++i) *names[i].target = values[i];
 
     // The memory layout of a 32-bit DIB pixel: B, G, R, unused.
-    int formats = 0;
-    int bitsPerPixel = 0;
-    if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
-        for (int i = 0; i < formats; ++i)
-            if (list[i].depth == depth) bitsPerPixel = list[i].bits_per_pixel;
-        XFree(list);
-    }
     pixelsMatchDib_ = visual->c_class == TrueColor && (depth == 24 || depth == 32) &&
-                      bitsPerPixel == 32 && visual->red_mask == 0xFF0000 &&
+                      format.BitsPerPixel() == 32 && visual->red_mask == 0xFF0000 &&
                       visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 
     if (MitShmSwitchedOff()) shm_ = Shm::Unusable;
@@ -133,7 +119,13 @@ bool Connection::ShmUsable() {
     if (shm_ == Shm::NotAsked) {
         int major = 0, minor = 0;
         Bool pixmaps = False;
-        shm_ = XShmQueryVersion(display, &major, &minor, &pixmaps) ? Shm::Usable : Shm::Unusable;
+        // Asked by name first: XShmQueryVersion complains on stderr of a
+        // missing extension, which is no news for the user.
+        int opcode = 0, event = 0, error = 0;
+        shm_ = XQueryExtension(display, "MIT-SHM", &opcode, &event, &error) &&
+                       XShmQueryVersion(display, &major, &minor, &pixmaps)
+                   ? Shm::Usable
+                   : Shm::Unusable;
         // Descriptors pass only over a local socket: over TCP an attach by
         // descriptor cannot work, so it is not tried.
         sockaddr_storage address{};
@@ -155,7 +147,9 @@ void Connection::ShmRefused() {
 }
 
 Connection* Connection::Get() {
-    if (g_connection != nullptr) return g_connection;
+    static bool tried = false;
+    if (g_connection != nullptr || tried) return g_connection;
+    tried = true;
     const char* name = std::getenv("DISPLAY");
     g_displayName = name != nullptr ? name : "";
     if (g_displayName.empty()) {
@@ -169,7 +163,32 @@ Connection* Connection::Get() {
     }
     XSetErrorHandler(ReportError);
     XSetIOErrorHandler(EndOnLostConnection);
-    g_connection = new Connection(display);  // lives as long as the process
+
+    const int screen = DefaultScreen(display);
+    XVisualInfo pattern{};
+    pattern.screen = screen;
+    int count = 0;
+    XVisualInfo* list = XGetVisualInfo(display, VisualScreenMask, &pattern, &count);
+    const std::vector<XVisualInfo> offered(list, list + (list != nullptr ? count : 0));
+    if (list != nullptr) XFree(list);
+    Visual* const defaultVisual = DefaultVisual(display, screen);
+    const XVisualInfo* chosen = ChooseVisual(offered, XVisualIDFromVisual(defaultVisual));
+    PixelFormat format;
+    if (chosen == nullptr ||
+        !format.SetUp(display, RootWindow(display, screen), *chosen,
+                      chosen->visual == defaultVisual ? DefaultColormap(display, screen) : None,
+                      BitsPerPixel(display, chosen->depth))) {
+        std::string described = "depth " + std::to_string(DefaultDepth(display, screen));
+        for (const XVisualInfo& v : offered)
+            if (v.visual == defaultVisual) described = DescribeVisual(v);
+        g_openFailure =
+            "X display \"" + g_displayName +
+            "\" has no visual to show colour pictures on (its default is " + described +
+            ", and no TrueColor, PseudoColor or GrayScale visual with enough colours is offered)";
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    g_connection = new Connection(display, *chosen, format);  // lives as long as the process
     return g_connection;
 }
 
@@ -221,12 +240,12 @@ bool Connection::ManagerSupports(Atom atom) {
     return found;
 }
 
-unsigned long Connection::PixelFor(COLORREF color) const {
-    if (visual->c_class != TrueColor && visual->c_class != DirectColor)
-        return color == RGB(0, 0, 0) ? BlackPixel(display, screen) : WhitePixel(display, screen);
-    return Channel(GetRValue(color), visual->red_mask) |
-           Channel(GetGValue(color), visual->green_mask) |
-           Channel(GetBValue(color), visual->blue_mask);
+::Window Connection::CreateTopLevel(int x, int y, unsigned width, unsigned height,
+                                    unsigned long mask, XSetWindowAttributes& attributes) {
+    attributes.colormap = colormap;
+    attributes.border_pixel = PixelFor(RGB(0, 0, 0));
+    return XCreateWindow(display, root, x, y, width, height, 0, depth, InputOutput, visual,
+                         mask | CWColormap | CWBorderPixel, &attributes);
 }
 
 ErrorTrap::ErrorTrap(Display* display)

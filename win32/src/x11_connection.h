@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "x11_visual.h"
+
 namespace win32::x11 {
 
 struct Atoms {
@@ -23,7 +25,9 @@ struct Atoms {
 class Connection {
 public:
     // The open connection, opening it on first use; null when the display
-    // cannot be opened, with the reason in OpenFailure().
+    // cannot be opened or offers no visual to draw on, with the reason in
+    // OpenFailure(). A failed open is not tried again: Xlib has already said
+    // why on stderr, and a second try would only say it again.
     static Connection* Get();
     // The connection if it is already open; never opens one.
     static Connection* IfOpen();
@@ -32,8 +36,11 @@ public:
     Display* const display;
     const int screen;
     const ::Window root;
+    // What the layer's windows are made on (x11_visual.h): the default
+    // visual when it is TrueColor, else the one chosen instead.
     Visual* const visual;
     const int depth;
+    const Colormap colormap;
     Atoms atoms;
     // MIT-SHM: offered by the server and not switched off by the user
     // (RADARCHART_NO_MITSHM). The server is asked at the first copy that
@@ -55,7 +62,15 @@ public:
     bool ManagerSupports(Atom atom);
 
     // The pixel value of a colour in the window visual.
-    unsigned long PixelFor(COLORREF color) const;
+    unsigned long PixelFor(COLORREF color) const {
+        return format_.Pixel(GetRValue(color), GetGValue(color), GetBValue(color));
+    }
+    const PixelFormat& Format() const { return format_; }
+
+    // A top-level window on the layer's visual, with its colormap and a border
+    // pixel (a window whose visual differs from its parent's needs both).
+    ::Window CreateTopLevel(int x, int y, unsigned width, unsigned height, unsigned long mask,
+                            XSetWindowAttributes& attributes);
     // The visual stores 0x00RRGGBB in 32-bit little-endian pixels, exactly as
     // a 32-bit DIB does, so pixels can be sent without conversion.
     bool PixelsMatchDib() const { return pixelsMatchDib_; }
@@ -64,7 +79,8 @@ public:
     static std::string ProgramName();
 
 private:
-    explicit Connection(Display* display);
+    Connection(Display* display, const XVisualInfo& visual, const PixelFormat& format);
+    const PixelFormat format_;
     bool pixelsMatchDib_ = false;
     enum class Shm { NotAsked, Usable, Unusable } shm_ = Shm::NotAsked;
     bool shmTakesFds_ = false;

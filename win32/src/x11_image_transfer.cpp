@@ -6,7 +6,8 @@
 //    rectangle's coordinates: no copy in the program, no pixels on the socket.
 // 2. SharedStaging: MIT-SHM, but the bitmap cannot be sent as it lies (rows
 //    bottom-up, private memory, another pixel format): its rectangle is copied
-//    into one staging segment first.
+//    into one staging segment first, converted to the window visual's pixels
+//    (x11_visual.h) where they differ from a DIB's.
 // 3. PlainImage: no MIT-SHM (a remote display, no extension, or
 //    RADARCHART_NO_MITSHM=1): XPutImage writes the pixels down the socket.
 //
@@ -134,20 +135,23 @@ ServerLender& Lender(Connection& connection) {
     return *lender;
 }
 
-// An XImage over 32-bit pixels at `data`, rows `stride` bytes apart.
-XImage DibImage(Connection& connection, char* data, int width, int height, int stride) {
+// An XImage over pixels in the server's format at `data`, rows `stride`
+// bytes apart.
+XImage ServerImage(Connection& connection, char* data, int width, int height, int stride) {
     XImage image{};
     image.width = width;
     image.height = height;
     image.format = ZPixmap;
     image.data = data;
-    image.byte_order = LSBFirst;  // B, G, R, unused in memory
+    // B, G, R, unused in memory for a DIB; converted pixels are written as
+    // this (little-endian, as Win32 is) host stores numbers.
+    image.byte_order = LSBFirst;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = LSBFirst;
     image.bitmap_pad = 32;
     image.depth = connection.depth;
     image.bytes_per_line = stride;
-    image.bits_per_pixel = 32;
+    image.bits_per_pixel = connection.Format().BitsPerPixel();
     image.red_mask = connection.visual->red_mask;
     image.green_mask = connection.visual->green_mask;
     image.blue_mask = connection.visual->blue_mask;
@@ -155,28 +159,31 @@ XImage DibImage(Connection& connection, char* data, int width, int height, int s
     return image;
 }
 
-// Writes the rectangle top-down into `target` (cx pixels a row) in the
-// server's pixel format.
+// Bytes of a row of `width` pixels in the server's format, padded to 32 bits.
+int ServerStride(Connection& connection, int width) {
+    return (width * (connection.Format().BitsPerPixel() / 8) + 3) & ~3;
+}
+
+// Writes the rectangle top-down into `target`, rows `stride` bytes apart, in
+// the server's pixel format.
 void CopyRectangle(Connection& connection, const Bitmap& source, int sx, int sy, int cx, int cy,
-                   uint32_t* target) {
+                   uint8_t* target, int stride) {
     for (int row = 0; row < cy; ++row) {
         const uint32_t* from = source.Row(sy + row) + sx;
-        uint32_t* to = target + static_cast<size_t>(row) * cx;
-        if (connection.PixelsMatchDib()) {
+        uint8_t* to = target + static_cast<size_t>(row) * stride;
+        if (connection.PixelsMatchDib())
             std::memcpy(to, from, static_cast<size_t>(cx) * 4);
-            continue;
-        }
-        for (int i = 0; i < cx; ++i) {
-            const uint32_t p = from[i];
-            to[i] = static_cast<uint32_t>(connection.PixelFor(RGB(p >> 16, p >> 8, p)));
-        }
+        else
+            connection.Format().ConvertRow(from, cx, to);
     }
 }
 
-// The server's pixels are 32 bits wide whenever its depth is 24 or 32; other
-// depths (16-bit displays) take XPutPixel, which is slow but rare.
-bool ServerTakes32BitPixels(Connection& connection) {
-    return connection.depth == 24 || connection.depth == 32;
+// Rows are converted a whole pixel at a time for images of 8, 16 or 32 bits a
+// pixel; other layouts (24-bit packed, fewer than 8 bits) take XPutPixel,
+// which is slow but rare.
+bool ServerTakesWholeBytes(Connection& connection) {
+    const int bits = connection.Format().BitsPerPixel();
+    return bits == 8 || bits == 16 || bits == 32;
 }
 
 void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const Bitmap& source,
@@ -188,10 +195,7 @@ void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const
     image->data = pixels.data();
     for (int row = 0; row < cy; ++row) {
         const uint32_t* from = source.Row(sy + row) + sx;
-        for (int i = 0; i < cx; ++i) {
-            const uint32_t p = from[i];
-            XPutPixel(image, i, row, connection.PixelFor(RGB(p >> 16, p >> 8, p)));
-        }
+        for (int i = 0; i < cx; ++i) XPutPixel(image, i, row, connection.Format().Pixel(from[i]));
     }
     XPutImage(connection.display, drawable, gc, image, 0, 0, x, y, cx, cy);
     image->data = nullptr;
@@ -204,7 +208,7 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
                int sy, int x, int y, int cx, int cy) {
     Display* display = connection.display;
     ServerLender& lender = Lender(connection);
-    if (!ServerTakes32BitPixels(connection)) {
+    if (!ServerTakesWholeBytes(connection)) {
         PutThroughXPutPixel(connection, drawable, gc, source, sx, sy, x, y, cx, cy);
         seams::Transferred(TransferPath::PlainImage);
         return;
@@ -215,8 +219,8 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
 
     if (inSegment && connection.ShmUsable()) {
         if (XShmSegmentInfo* segment = lender.Attach(*block)) {
-            XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
-                                    source.Height, source.Stride);
+            XImage image = ServerImage(connection, reinterpret_cast<char*>(source.Bits),
+                                       source.Width, source.Height, source.Stride);
             image.obdata = reinterpret_cast<char*>(segment);
             XShmPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy, True);
             lender.Lent(*block);
@@ -227,7 +231,8 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
 
     if (connection.ShmUsable()) {
         static PixelBlock* staging = nullptr;
-        const size_t bytes = static_cast<size_t>(cx) * cy * 4;
+        const int stride = ServerStride(connection, cx);
+        const size_t bytes = static_cast<size_t>(stride) * cy;
         if (staging == nullptr || staging->Capacity < bytes || !staging->Shared()) {
             ReleasePixels(staging);
             staging = AcquirePixels(std::max<size_t>(bytes, 256 * 1024));
@@ -236,10 +241,9 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
             staging != nullptr && staging->Shared() ? lender.Attach(*staging) : nullptr;
         if (segment != nullptr) {
             BeforePixelWrite(*staging);
-            CopyRectangle(connection, source, sx, sy, cx, cy,
-                          reinterpret_cast<uint32_t*>(staging->Data));
+            CopyRectangle(connection, source, sx, sy, cx, cy, staging->Data, stride);
             XImage image =
-                DibImage(connection, reinterpret_cast<char*>(staging->Data), cx, cy, cx * 4);
+                ServerImage(connection, reinterpret_cast<char*>(staging->Data), cx, cy, stride);
             image.obdata = reinterpret_cast<char*>(segment);
             XShmPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy, True);
             lender.Lent(*staging);
@@ -251,13 +255,16 @@ void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& s
     // XPutImage copies into Xlib's output buffer before it returns, so the
     // bitmap is free again at once.
     if (sendsAsItLies) {
-        XImage image = DibImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
-                                source.Height, source.Stride);
+        XImage image = ServerImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
+                                   source.Height, source.Stride);
         XPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy);
     } else {
-        std::vector<uint32_t> pixels(static_cast<size_t>(cx) * cy);
-        CopyRectangle(connection, source, sx, sy, cx, cy, pixels.data());
-        XImage image = DibImage(connection, reinterpret_cast<char*>(pixels.data()), cx, cy, cx * 4);
+        const int stride = ServerStride(connection, cx);
+        std::vector<uint32_t> pixels(static_cast<size_t>(stride / 4) * cy);
+        CopyRectangle(connection, source, sx, sy, cx, cy, reinterpret_cast<uint8_t*>(pixels.data()),
+                      stride);
+        XImage image =
+            ServerImage(connection, reinterpret_cast<char*>(pixels.data()), cx, cy, stride);
         XPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy);
     }
     seams::Transferred(TransferPath::PlainImage);

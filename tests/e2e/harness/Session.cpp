@@ -15,11 +15,11 @@ std::string TestTag() {
     return tag;
 }
 
-Session::Session(Manager manager, const std::string& program)
-    : display_(std::make_unique<VirtualDisplay>(manager)),
+Session::Session(Manager manager, const std::string& program, const ServerOptions& server)
+    : display_(std::make_unique<VirtualDisplay>(manager, server)),
       x_(std::make_unique<XConnection>(display_->Name())),
-      program_(
-          std::make_unique<ChildProcess>(std::vector<std::string>{program}, display_->Name())) {}
+      program_(std::make_unique<ChildProcess>(std::vector<std::string>{program},
+                                              display_->ClientName())) {}
 
 Session::~Session() {
     // The program goes first, while its display is still there.

@@ -23,7 +23,8 @@ std::string ProgramPath();
 
 class Session {
 public:
-    explicit Session(Manager manager, const std::string& program = ProgramPath());
+    explicit Session(Manager manager, const std::string& program = ProgramPath(),
+                     const ServerOptions& server = {});
     ~Session();
 
     VirtualDisplay& Display() { return *display_; }

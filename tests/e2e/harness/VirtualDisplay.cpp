@@ -53,26 +53,51 @@ std::string ManagerName(Manager manager) {
     return manager == Manager::Openbox ? "Openbox" : "NoManager";
 }
 
-VirtualDisplay::VirtualDisplay(Manager manager) : manager_(manager) {
+namespace {
+
+// Starts an X server (`arguments` and a -displayfd of ours) and returns the
+// display number it took.
+int StartServer(std::vector<std::string> arguments, const std::optional<std::string>& display,
+                std::unique_ptr<ChildProcess>& process) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    // Backing store off: an uncovered part of a window must be repainted by
-    // its owner, never restored by the server.
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24", "-nolisten",
-            "tcp", "-bs", "-noreset"},
-        std::nullopt);
+    arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    process = std::make_unique<ChildProcess>(arguments, display);
     close(fds[1]);
     try {
-        number_ = ReadDisplayNumber(fds[0], milliseconds(20000));
+        const int number = ReadDisplayNumber(fds[0], milliseconds(20000));
+        close(fds[0]);
+        return number;
     } catch (...) {
         close(fds[0]);
         throw;
     }
-    close(fds[0]);
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : manager_(manager) {
+    // Backing store off: an uncovered part of a window must be repainted by
+    // its owner, never restored by the server.
+    const std::string size = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x";
+    const std::string depth = std::to_string(options.Depth);
+    std::vector<std::string> arguments{
+        "/usr/bin/Xvfb", "-screen", "0",   size + (options.Nested ? "24" : depth),
+        "-nolisten",     "tcp",     "-bs", "-noreset"};
+    if (!options.Nested)
+        arguments.insert(arguments.end(), options.Arguments.begin(), options.Arguments.end());
+    number_ = StartServer(arguments, std::nullopt, server_);
     name_ = ":" + std::to_string(number_);
+    if (options.Nested) {
+        host_ = std::move(server_);
+        arguments = {"/usr/bin/Xephyr", "-screen", size + depth, "-nolisten", "tcp", "-bs",
+                     "-noreset"};
+        arguments.insert(arguments.end(), options.Arguments.begin(), options.Arguments.end());
+        number_ = StartServer(arguments, name_, server_);
+        name_ = ":" + std::to_string(number_);
+    }
+    if (!options.KeepVisualClasses.empty())
+        filter_ = std::make_unique<VisualFilter>(name_, options.KeepVisualClasses);
 
     if (manager_ == Manager::Openbox) {
         manager_process_ = std::make_unique<ChildProcess>(
@@ -81,11 +106,17 @@ VirtualDisplay::VirtualDisplay(Manager manager) : manager_(manager) {
     }
 }
 
+const std::string& VirtualDisplay::ClientName() const {
+    return filter_ != nullptr ? filter_->Name() : name_;
+}
+
 VirtualDisplay::~VirtualDisplay() {
     manager_process_.reset();
-    if (server_) {
-        server_->Kill(SIGTERM);
-        if (!server_->WaitFor(milliseconds(5000))) server_.reset();
+    filter_.reset();
+    for (auto* server : {&server_, &host_}) {
+        if (!*server) continue;
+        (*server)->Kill(SIGTERM);
+        if (!(*server)->WaitFor(milliseconds(5000))) server->reset();
     }
 }
 

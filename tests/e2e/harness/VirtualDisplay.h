@@ -3,14 +3,32 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Process.h"
+#include "VisualFilter.h"
 
 namespace e2e {
 
 enum class Manager { Unmanaged, Openbox };
 
 std::string ManagerName(Manager manager);
+
+// How the X server is started beyond the defaults: the screen's depth, and
+// further arguments (a default visual class "-cc 3", "-extension MIT-SHM").
+// Nested: the tests' display is an Xephyr of that depth and with those
+// arguments ("-grayscale"), inside a 24-bit Xvfb: for screens whose visuals
+// Xvfb never offers alone. KeepVisualClasses: the program is shown the
+// server through a VisualFilter that leaves it only visuals of those classes.
+struct ServerOptions {
+    ServerOptions(int depth = 24, std::vector<std::string> arguments = {})
+        : Depth(depth), Arguments(std::move(arguments)) {}
+
+    int Depth;
+    std::vector<std::string> Arguments;
+    bool Nested = false;
+    std::vector<int> KeepVisualClasses;  // empty: all
+};
 
 class VirtualDisplay {
 public:
@@ -22,12 +40,14 @@ public:
     // Starts Xvfb on a free display number (it picks one and reports it
     // through -displayfd, so parallel tests never collide) and, if asked,
     // openbox, returning once the manager has announced itself.
-    explicit VirtualDisplay(Manager manager);
+    explicit VirtualDisplay(Manager manager, const ServerOptions& options = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     const std::string& Name() const { return name_; }  // ":N"
+    // The display the program under test is given: Name(), or the filter's.
+    const std::string& ClientName() const;
     Manager WindowManager() const { return manager_; }
 
     // The X server dies as in a crash (SIGKILL); the display is gone.
@@ -40,6 +60,8 @@ private:
     int number_ = -1;
     std::string name_;
     std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> host_;  // the Xvfb under a nested server
+    std::unique_ptr<VisualFilter> filter_;
     std::unique_ptr<ChildProcess> manager_process_;
 };
 

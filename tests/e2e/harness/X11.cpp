@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <map>
 #include <stdexcept>
 
 namespace e2e {
@@ -191,15 +192,37 @@ Image XConnection::Capture(Window w, Rect part) const {
     XImage* img = XGetImage(dpy_, w, part.X, part.Y, static_cast<unsigned>(part.Width),
                             static_cast<unsigned>(part.Height), AllPlanes, ZPixmap);
     if (!img) throw std::runtime_error("XGetImage failed (window not fully on screen?)");
-    const int rs = Shift(img->red_mask), gs = Shift(img->green_mask), bs = Shift(img->blue_mask);
-    for (int y = 0; y < part.Height; ++y) {
-        for (int x = 0; x < part.Width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            out.At(x, y) = static_cast<uint32_t>((((p & img->red_mask) >> rs) << 16) |
-                                                 (((p & img->green_mask) >> gs) << 8) |
-                                                 ((p & img->blue_mask) >> bs));
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(dpy_, w, &attributes) != 0;
+    if (!known || (attributes.visual->c_class == TrueColor && img->red_mask == 0xFF0000 &&
+                   img->green_mask == 0xFF00 && img->blue_mask == 0xFF)) {
+        const int rs = Shift(img->red_mask), gs = Shift(img->green_mask),
+                  bs = Shift(img->blue_mask);
+        for (int y = 0; y < part.Height; ++y) {
+            for (int x = 0; x < part.Width; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                out.At(x, y) = static_cast<uint32_t>((((p & img->red_mask) >> rs) << 16) |
+                                                     (((p & img->green_mask) >> gs) << 8) |
+                                                     ((p & img->blue_mask) >> bs));
+            }
         }
+        XDestroyImage(img);
+        return out;
     }
+    // Any other visual: the colours its pixel values stand for in the
+    // window's colormap, as the screen shows them (a 5- or 10-bit channel,
+    // a colour cube), rounded to 8 bits.
+    std::map<unsigned long, uint32_t> colours;
+    for (int y = 0; y < part.Height; ++y)
+        for (int x = 0; x < part.Width; ++x) colours.emplace(XGetPixel(img, x, y), 0);
+    std::vector<XColor> query;
+    for (const auto& entry : colours) query.push_back(XColor{entry.first, 0, 0, 0, 0, 0});
+    XQueryColors(dpy_, attributes.colormap, query.data(), static_cast<int>(query.size()));
+    auto eight = [](unsigned short v) { return static_cast<uint32_t>((v * 255 + 32767) / 65535); };
+    for (const XColor& c : query)
+        colours[c.pixel] = (eight(c.red) << 16) | (eight(c.green) << 8) | eight(c.blue);
+    for (int y = 0; y < part.Height; ++y)
+        for (int x = 0; x < part.Width; ++x) out.At(x, y) = colours[XGetPixel(img, x, y)];
     XDestroyImage(img);
     return out;
 }
