@@ -1,4 +1,4 @@
-// A private X server (Xvfb) for one test, optionally with openbox managing it.
+// A private X server (Xvfb) for one test, optionally with a window manager.
 #pragma once
 
 #include <memory>
@@ -8,9 +8,14 @@
 
 namespace e2e {
 
-enum class Manager { Unmanaged, Openbox };
+// openbox is the suite's manager; the others are those of common desktops
+// (Xfce's, GNOME's without a compositor of its own, and the old X default
+// that knows no EWMH).
+enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm };
 
 std::string ManagerName(Manager manager);
+// The manager speaks EWMH: _NET_WM_STATE, _NET_FRAME_EXTENTS and the rest.
+bool SpeaksEwmh(Manager manager);
 
 class VirtualDisplay {
 public:
@@ -20,8 +25,8 @@ public:
     static constexpr int ScreenHeight = 1200;
 
     // Starts Xvfb on a free display number (it picks one and reports it
-    // through -displayfd, so parallel tests never collide) and, if asked,
-    // openbox, returning once the manager has announced itself.
+    // through -displayfd, so parallel tests never collide) and, if asked, a
+    // window manager, returning once the manager manages new windows.
     explicit VirtualDisplay(Manager manager);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -32,6 +37,9 @@ public:
 
     // The X server dies as in a crash (SIGKILL); the display is gone.
     void KillServer();
+
+    // Stops the manager and whatever it started (dbus-run-session's bus).
+    void StopManager();
 
 private:
     void WaitForManager();
