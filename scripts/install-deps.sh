@@ -10,6 +10,16 @@ packages=(
   xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick valgrind
 )
 
+# Tests only: the window managers of other desktops that the end-to-end tests
+# run the program under (xfwm4 and mutter want a session bus: dbus-run-session).
+packages+=(
+  xfwm4
+  mutter
+  twm
+  fluxbox
+  dbus-daemon
+)
+
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 

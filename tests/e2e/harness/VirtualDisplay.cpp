@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +37,23 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-std::vector<std::string> ManagerCommand(Manager manager) {
+// fluxbox fills its home with a configuration, and its default style sets
+// a wallpaper through a helper that reports its failure in a window of its
+// own, over the program's: it gets a home of its own, whose style overlay
+// (a file it reads and keeps) takes the wallpaper away.
+std::string FluxboxHome() {
+    char pattern[] = "/tmp/e2e-fluxbox-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    const std::string home = pattern;
+    std::filesystem::create_directory(home + "/.fluxbox");
+    std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
+    return home;
+}
+
+std::vector<std::string> ManagerCommand(Manager manager, const std::string& home) {
     switch (manager) {
+        case Manager::Fluxbox:
+            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/fluxbox"};
         case Manager::Openbox:
             return {"/usr/bin/openbox", "--sm-disable"};
         // Both want a session bus; dbus-run-session gives each its own.
@@ -64,6 +81,8 @@ std::string ManagerName(Manager manager) {
             return "Mutter";
         case Manager::Twm:
             return "Twm";
+        case Manager::Fluxbox:
+            return "Fluxbox";
         case Manager::Unmanaged:
             break;
     }
@@ -96,7 +115,9 @@ VirtualDisplay::VirtualDisplay(Manager manager) : manager_(manager) {
     name_ = ":" + std::to_string(number_);
 
     if (manager_ != Manager::Unmanaged) {
-        manager_process_ = std::make_unique<ChildProcess>(ManagerCommand(manager_), name_);
+        if (manager_ == Manager::Fluxbox) manager_home_ = FluxboxHome();
+        manager_process_ =
+            std::make_unique<ChildProcess>(ManagerCommand(manager_, manager_home_), name_);
         WaitForManager();
     }
 }
@@ -144,16 +165,25 @@ void VirtualDisplay::WaitForManager() {
               milliseconds(5000));
     XSetErrorHandler(old);
     XCloseDisplay(dpy);
-    if (!ready || !manager_process_->Running())
-        throw std::runtime_error(ManagerName(manager_) + " did not take over " + name_ + ": " +
-                                 manager_process_->Stderr());
+    if (!ready || !manager_process_->Running()) {
+        const std::string why = ManagerName(manager_) + " did not take over " + name_ + ": " +
+                                manager_process_->Stderr();
+        StopManager();
+        throw std::runtime_error(why);
+    }
 }
 
 void VirtualDisplay::StopManager() {
     if (!manager_process_) return;
-    manager_process_->KillGroup(SIGTERM);
-    if (!manager_process_->WaitFor(milliseconds(3000))) manager_process_->KillGroup(SIGKILL);
+    // Nothing of the manager's is worth a clean exit (fluxbox takes seconds).
+    manager_process_->KillGroup(SIGKILL);
+    manager_process_->WaitFor(milliseconds(3000));
     manager_process_.reset();
+    if (!manager_home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(manager_home_, ignored);
+        manager_home_.clear();
+    }
 }
 
 void VirtualDisplay::KillServer() {

@@ -9,9 +9,9 @@
 namespace e2e {
 
 // openbox is the suite's manager; the others are those of common desktops
-// (Xfce's, GNOME's without a compositor of its own, and the old X default
-// that knows no EWMH).
-enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm };
+// (Xfce's, GNOME's without a compositor of its own, the old X default that
+// knows no EWMH, and fluxbox, which never answers _NET_REQUEST_FRAME_EXTENTS).
+enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm, Fluxbox };
 
 std::string ManagerName(Manager manager);
 // The manager speaks EWMH: _NET_WM_STATE, _NET_FRAME_EXTENTS and the rest.
@@ -49,6 +49,7 @@ private:
     std::string name_;
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> manager_process_;
+    std::string manager_home_;  // a home of its own, for a manager that writes one
 };
 
 }  // namespace e2e
