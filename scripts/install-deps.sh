@@ -17,6 +17,7 @@ packages+=(
   mutter
   twm
   fluxbox
+  i3-wm
   dbus-daemon
 )
 

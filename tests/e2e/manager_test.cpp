@@ -20,29 +20,52 @@ std::string ManagerParamName(const ::testing::TestParamInfo<Manager>& info) {
 
 // --- geometry ------------------------------------------------------------------
 
-class UnderManager : public ::testing::TestWithParam<Manager> {};
+struct GeometryCase {
+    Manager Desktop;
+    // Where the manager rightly puts the window elsewhere: why, and where.
+    const char* Override;
+    Rect Outer;
+};
+
+std::string GeometryCaseName(const ::testing::TestParamInfo<GeometryCase>& info) {
+    return ManagerName(info.param.Desktop);
+}
+
+class UnderManager : public ::testing::TestWithParam<GeometryCase> {};
 
 // xfwm4 and mutter publish their frame widths (mutter's frame window is
 // larger than that, with invisible borders to grab); fluxbox publishes them
-// only once the window is mapped; twm publishes none, so the frame is what
-// its top-level window measures, border included.
+// only once the window is mapped; twm and i3 publish none, so the frame is
+// what their top-level window measures, border included.
 TEST_P(UnderManager, OpensAtItsDesignedPositionAndOuterSize) {
-    Session session(GetParam());
+    const GeometryCase& c = GetParam();
+    Session session(c.Desktop);
     const Window w = session.MainWindow();
     ASSERT_NE(w, None) << "no window titled Form1; stderr:\n" << session.Program().Stderr();
     XConnection& x = session.X();
-    WaitUntil([&] { return x.FrameRect(w) == Designed; }, PaintTimeout);
-    EXPECT_EQ(x.FrameRect(w), Designed)
-        << "frame window " << x.OuterRect(w) << ", client " << x.ClientRect(w);
-    EXPECT_EQ(x.Extents(w).has_value(), SpeaksEwmh(GetParam()));
-    EXPECT_FALSE(x.ClientRect(w) == Designed) << "the frame must take its part of the outer size";
+    const Rect expected = c.Override ? c.Outer : Designed;
+    WaitUntil([&] { return x.FrameRect(w) == expected; }, PaintTimeout);
+    EXPECT_EQ(x.FrameRect(w), expected)
+        << (c.Override ? c.Override : "as designed") << "; frame window " << x.OuterRect(w)
+        << ", client " << x.ClientRect(w);
+    EXPECT_EQ(x.Extents(w).has_value(), PublishesFrameExtents(c.Desktop));
+    EXPECT_FALSE(x.ClientRect(w) == expected) << "the frame must take its part of the outer size";
     EXPECT_TRUE(session.ShowsChart("designed"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, UnderManager,
-                         ::testing::Values(Manager::Xfwm4, Manager::Mutter, Manager::Twm,
-                                           Manager::Fluxbox),
-                         ManagerParamName);
+const GeometryCase geometryCases[] = {
+    {Manager::Xfwm4, nullptr, {}},
+    {Manager::Mutter, nullptr, {}},
+    {Manager::Twm, nullptr, {}},
+    {Manager::Fluxbox, nullptr, {}},
+    {Manager::I3Floating, nullptr, {}},
+    {Manager::I3Tiling,
+     "a tiling manager gives the window all of its workspace",
+     {0, 0, VirtualDisplay::ScreenWidth, VirtualDisplay::ScreenHeight}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderManager, ::testing::ValuesIn(geometryCases),
+                         GeometryCaseName);
 
 // --- maximise and full screen --------------------------------------------------
 
@@ -119,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, StateChange,
 
 class AltF4 : public ::testing::TestWithParam<Manager> {};
 
-// With no manager, and under twm's default configuration, the key reaches
-// the window, which closes itself as a Win32 window does; openbox takes the
-// key and asks the window to close.
+// With no manager, under twm's default configuration and under i3 without a
+// binding for it, the key reaches the window, which closes itself as a Win32
+// window does; openbox takes the key and asks the window to close.
 TEST_P(AltF4, ClosesTheWindowAndExitsZero) {
     Session session(GetParam());
     ASSERT_TRUE(session.Started());
@@ -142,7 +165,8 @@ TEST_P(AltF4, ClosesTheWindowAndExitsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AltF4,
-                         ::testing::Values(Manager::Unmanaged, Manager::Twm, Manager::Openbox),
+                         ::testing::Values(Manager::Unmanaged, Manager::Twm, Manager::I3Floating,
+                                           Manager::Openbox),
                          ManagerParamName);
 
 }  // namespace

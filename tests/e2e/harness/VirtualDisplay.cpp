@@ -37,23 +37,39 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// fluxbox fills its home with a configuration, and its default style sets
-// a wallpaper through a helper that reports its failure in a window of its
-// own, over the program's: it gets a home of its own, whose style overlay
-// (a file it reads and keeps) takes the wallpaper away.
-std::string FluxboxHome() {
-    char pattern[] = "/tmp/e2e-fluxbox-XXXXXX";
+std::string TemporaryHome() {
+    char pattern[] = "/tmp/e2e-manager-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    const std::string home = pattern;
-    std::filesystem::create_directory(home + "/.fluxbox");
-    std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
-    return home;
+    return pattern;
+}
+
+// A home of its own for a manager that writes one or reads its settings
+// there; empty for the others.
+//  - fluxbox's default style sets a wallpaper through a helper that reports
+//    its failure in a window of its own, over the program's: the style
+//    overlay (a file it reads and keeps) takes the wallpaper away.
+//  - i3 gets a configuration of its own without a bar, the program's window
+//    floating or tiled.
+std::string ManagerHome(Manager manager) {
+    if (manager == Manager::Fluxbox) {
+        const std::string home = TemporaryHome();
+        std::filesystem::create_directory(home + "/.fluxbox");
+        std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
+        return home;
+    }
+    if (manager == Manager::I3Floating || manager == Manager::I3Tiling) {
+        const std::string home = TemporaryHome();
+        std::ofstream config(home + "/i3.conf");
+        config << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        if (manager == Manager::I3Floating)
+            config << "for_window [title=\"Form1\"] floating enable\n";
+        return home;
+    }
+    return "";
 }
 
 std::vector<std::string> ManagerCommand(Manager manager, const std::string& home) {
     switch (manager) {
-        case Manager::Fluxbox:
-            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/fluxbox"};
         case Manager::Openbox:
             return {"/usr/bin/openbox", "--sm-disable"};
         // Both want a session bus; dbus-run-session gives each its own.
@@ -63,6 +79,11 @@ std::vector<std::string> ManagerCommand(Manager manager, const std::string& home
             return {"/usr/bin/dbus-run-session", "--", "mutter", "--x11", "--sm-disable"};
         case Manager::Twm:
             return {"/usr/bin/twm"};
+        case Manager::Fluxbox:
+            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/fluxbox"};
+        case Manager::I3Floating:
+        case Manager::I3Tiling:
+            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/i3", "-c", home + "/i3.conf"};
         case Manager::Unmanaged:
             break;
     }
@@ -83,14 +104,19 @@ std::string ManagerName(Manager manager) {
             return "Twm";
         case Manager::Fluxbox:
             return "Fluxbox";
+        case Manager::I3Floating:
+            return "I3Floating";
+        case Manager::I3Tiling:
+            return "I3Tiling";
         case Manager::Unmanaged:
             break;
     }
     return "NoManager";
 }
 
-bool SpeaksEwmh(Manager manager) {
-    return manager != Manager::Unmanaged && manager != Manager::Twm;
+bool PublishesFrameExtents(Manager manager) {
+    return manager != Manager::Unmanaged && manager != Manager::Twm &&
+           manager != Manager::I3Floating && manager != Manager::I3Tiling;
 }
 
 VirtualDisplay::VirtualDisplay(Manager manager) : manager_(manager) {
@@ -115,7 +141,7 @@ VirtualDisplay::VirtualDisplay(Manager manager) : manager_(manager) {
     name_ = ":" + std::to_string(number_);
 
     if (manager_ != Manager::Unmanaged) {
-        if (manager_ == Manager::Fluxbox) manager_home_ = FluxboxHome();
+        manager_home_ = ManagerHome(manager_);
         manager_process_ =
             std::make_unique<ChildProcess>(ManagerCommand(manager_, manager_home_), name_);
         WaitForManager();

@@ -8,14 +8,15 @@
 
 namespace e2e {
 
-// openbox is the suite's manager; the others are those of common desktops
-// (Xfce's, GNOME's without a compositor of its own, the old X default that
-// knows no EWMH, and fluxbox, which never answers _NET_REQUEST_FRAME_EXTENTS).
-enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm, Fluxbox };
+// openbox is the suite's manager; the others are those of common desktops:
+// Xfce's, GNOME's without a compositor of its own, the old X default that
+// knows no EWMH, fluxbox (which never answers _NET_REQUEST_FRAME_EXTENTS) and
+// i3, a tiling manager, with the program's window floating or tiled.
+enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm, Fluxbox, I3Floating, I3Tiling };
 
 std::string ManagerName(Manager manager);
-// The manager speaks EWMH: _NET_WM_STATE, _NET_FRAME_EXTENTS and the rest.
-bool SpeaksEwmh(Manager manager);
+// The manager tells its frame widths in _NET_FRAME_EXTENTS; twm and i3 do not.
+bool PublishesFrameExtents(Manager manager);
 
 class VirtualDisplay {
 public:
