@@ -3,7 +3,8 @@
 //   Expose             adds to the update region, marked for erasing
 //   ConfigureNotify    new client geometry: WM_MOVE / WM_SIZE (sent)
 //   ReparentNotify,    where the manager's frame is and how wide it is, so
-//   _NET_FRAME_EXTENTS GetWindowRect can give the outer rectangle
+//   _NET_FRAME_EXTENTS GetWindowRect can give the outer rectangle (measured
+//                      on the frame window where no extents are published)
 //   WM_DELETE_WINDOW   WM_CLOSE (queued as input)
 //   _NET_WM_PING       answered here, which tells the manager we are alive
 //   FocusIn/FocusOut   WM_ACTIVATE, WM_SETFOCUS / WM_KILLFOCUS (sent)
