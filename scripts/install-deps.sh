@@ -49,6 +49,17 @@ test_packages=(
   desktop-file-utils
 )
 
+# Tests only: the window managers of other desktops that the end-to-end tests
+# run the program under (xfwm4 and mutter want a session bus: dbus-run-session).
+test_packages+=(
+  xfwm4
+  mutter
+  twm
+  fluxbox
+  i3-wm
+  dbus-daemon
+)
+
 as_root() {
   # DEBIAN_FRONTEND is passed as an argument, so sudo's env_reset keeps it.
   if [ "$(id -u)" -eq 0 ]; then

@@ -1,13 +1,14 @@
 // First frame: from starting a program to its picture being on screen, beside
 // the Xlib floor (floor_window: one buffer, one put), and the peak resident memory of each.
 //
-//   first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] [--probe RRGGBB]
-//                     [--floor-probe RRGGBB]
+//   first_frame_bench [--runs N] [--wm [openbox|fluxbox]] [--program PATH] [--floor PATH]
+//                     [--probe RRGGBB] [--floor-probe RRGGBB]
 //
 // (--floor another build of the program with --floor-probe 808080 compares
 // two builds, run by run.)
 //
-// Starts its own Xvfb (white root; with --wm, openbox on it too) and runs the
+// Starts its own Xvfb (white root; with --wm, a window manager on it too:
+// openbox, or fluxbox, which never answers _NET_REQUEST_FRAME_EXTENTS) and runs the
 // two in turn, floor then program, N times after one warm-up pair. A run's
 // time ends when a probe pixel of the window shows its final colour: for the
 // program a pixel inside the grey ring, for the floor the same pixel black
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +52,7 @@ pid_t managerPid = -1;
 [[noreturn]] void Die(const std::string& why) {
     std::fprintf(stderr, "first_frame_bench: %s\n", why.c_str());
     if (managerPid > 0) {
-        kill(managerPid, SIGTERM);
+        kill(managerPid, SIGKILL);  // fluxbox does not end on SIGTERM
         waitpid(managerPid, nullptr, 0);
     }
     if (serverPid > 0) {
@@ -141,6 +144,8 @@ std::vector<Window> ManagedClients(Display* dpy) {
 }
 
 bool withManager = false;
+std::string managerName = "openbox";
+std::string managerHome;  // fluxbox's, removed at the end
 
 // The program's window, once it is viewable: with no manager the one large
 // child of the root, with one the large managed client (probed in client
@@ -168,11 +173,26 @@ Window ParentOf(Display* dpy, Window w) {
     return parent;
 }
 
-// openbox on the server, ready once it manages a window of ours: it names its
-// check window before it handles requests to map, and a window mapped in
-// between is never managed.
+// The manager on the server, ready once it manages a window of ours: it names
+// its check window before it handles requests to map, and a window mapped in
+// between is never managed. fluxbox gets a home of its own, whose style
+// overlay takes away the wallpaper (its helper would report a failure in a
+// window over the probed pixel).
 pid_t StartManager(Display* dpy, const std::string& display) {
-    const pid_t pid = Spawn({"/usr/bin/openbox", "--sm-disable"}, display);
+    std::vector<std::string> command = {"/usr/bin/openbox", "--sm-disable"};
+    if (managerName == "fluxbox") {
+        char home[] = "/tmp/first-frame-fluxbox-XXXXXX";
+        if (!mkdtemp(home)) Die("mkdtemp failed");
+        const std::string dir = std::string(home) + "/.fluxbox";
+        mkdir(dir.c_str(), 0700);
+        if (FILE* overlay = std::fopen((dir + "/overlay").c_str(), "w")) {
+            std::fputs("background: none\n", overlay);
+            std::fclose(overlay);
+        }
+        managerHome = home;
+        command = {"/usr/bin/env", "HOME=" + managerHome, "/usr/bin/fluxbox"};
+    }
+    const pid_t pid = Spawn(command, display);
     managerPid = pid;
     const Window root = DefaultRootWindow(dpy);
     const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
@@ -188,7 +208,7 @@ pid_t StartManager(Display* dpy, const std::string& display) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    Die("openbox did not start");
+    Die(managerName + " did not start");
 }
 
 unsigned long Pixel(Display* dpy, Window w) {
@@ -273,9 +293,12 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--wm")
+        else if (arg == "--wm") {
             withManager = true;
-        else if (arg == "--program" && i + 1 < argc)
+            if (i + 1 < argc && argv[i + 1][0] != '-') managerName = argv[++i];
+            if (managerName != "openbox" && managerName != "fluxbox")
+                Die("--wm takes openbox or fluxbox");
+        } else if (arg == "--program" && i + 1 < argc)
             program = argv[++i];
         else if (arg == "--floor" && i + 1 < argc)
             floorProgram = argv[++i];
@@ -284,8 +307,8 @@ int main(int argc, char** argv) {
         else if (arg == "--floor-probe" && i + 1 < argc)
             floorProbe = std::strtoul(argv[++i], nullptr, 16);
         else
-            Die("usage: first_frame_bench [--runs N] [--wm] [--program PATH] [--floor PATH] "
-                "[--probe RRGGBB] [--floor-probe RRGGBB]");
+            Die("usage: first_frame_bench [--runs N] [--wm [openbox|fluxbox]] [--program PATH] "
+                "[--floor PATH] [--probe RRGGBB] [--floor-probe RRGGBB]");
     }
 
     Xvfb server;
@@ -312,13 +335,14 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(dpy);
     if (managerPid > 0) {
-        kill(managerPid, SIGTERM);
+        kill(managerPid, SIGKILL);
         waitpid(managerPid, nullptr, 0);
         managerPid = -1;
     }
+    if (!managerHome.empty()) std::filesystem::remove_all(managerHome);
 
     std::printf("\n%s; medians over %d runs (pairwise ratio: median of program/floor per run)\n",
-                withManager ? "under openbox" : "no window manager", runs);
+                withManager ? ("under " + managerName).c_str() : "no window manager", runs);
     std::printf("first frame: floor %.1f ms, program %.1f ms, ratio %.2f (pairwise %.2f)\n",
                 Median(floorMs), Median(programMs), Median(programMs) / Median(floorMs),
                 Median(timeRatio));

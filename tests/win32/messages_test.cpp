@@ -30,6 +30,16 @@ protected:
         testw::Log().clear();
         return window;
     }
+
+    // Such a window with the keyboard, given by another client as a manager
+    // would; null if the focus never arrived.
+    HWND FocusedWindow() {
+        HWND window = PaintedWindow();
+        testx::Observer observer;
+        XSetInputFocus(observer.display(), XWindowOf(window), RevertToParent, CurrentTime);
+        XSync(observer.display(), False);
+        return testw::DispatchUntil([&] { return GetFocus() == window; }) ? window : nullptr;
+    }
 };
 
 TEST_F(Messages, PostedMessagesComeBeforePaint) {
@@ -294,11 +304,8 @@ TEST_F(Messages, ShowAndHideSendShowWindow) {
 }
 
 TEST_F(Messages, KeyPressBecomesKeyDownAndChar) {
-    HWND window = PaintedWindow();
-    testx::Observer observer;
-    XSetInputFocus(observer.display(), XWindowOf(window), RevertToParent, CurrentTime);
-    XSync(observer.display(), False);
-    ASSERT_TRUE(testw::DispatchUntil([&] { return GetFocus() == window; }));
+    HWND window = FocusedWindow();
+    ASSERT_NE(window, nullptr) << "the window never got the keyboard";
     ASSERT_EQ(testx::RunCommand({"xdotool", "key", "--clearmodifiers", "a"}, 10), 0);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_CHAR) > 0; }));
     for (const auto& entry : testw::Log()) {
@@ -310,6 +317,37 @@ TEST_F(Messages, KeyPressBecomesKeyDownAndChar) {
             EXPECT_EQ(entry.WParam, static_cast<WPARAM>('a'));
         }
     }
+}
+
+// Alt+F4 reaches the window as a system key, and the default procedure
+// turns it into SC_CLOSE and that into WM_CLOSE, which destroys the window.
+TEST_F(Messages, AltF4IsASystemKeyThatClosesTheWindow) {
+    HWND window = FocusedWindow();
+    ASSERT_NE(window, nullptr) << "the window never got the keyboard";
+    ASSERT_EQ(testx::RunCommand({"xdotool", "key", "--clearmodifiers", "alt+F4"}, 10), 0);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return !IsWindow(window); }));
+    const auto keys = MessagesOf(window, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE});
+    EXPECT_EQ(keys, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE}));
+    for (const auto& entry : testw::Log()) {
+        if (entry.Window != window) continue;
+        if (entry.Message == WM_SYSKEYDOWN && entry.WParam == VK_F4) {
+            EXPECT_NE(entry.LParam & (1 << 29), 0) << "Alt is held for F4";
+        }
+        if (entry.Message == WM_SYSCOMMAND) {
+            EXPECT_EQ(entry.WParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+        }
+    }
+}
+
+// Without Alt the same key is an ordinary one, which closes nothing.
+TEST_F(Messages, F4AloneIsAnOrdinaryKey) {
+    HWND window = FocusedWindow();
+    ASSERT_NE(window, nullptr) << "the window never got the keyboard";
+    ASSERT_EQ(testx::RunCommand({"xdotool", "key", "--clearmodifiers", "F4"}, 10), 0);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_KEYUP) > 0; }));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(MessagesOf(window, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND}),
+              (std::vector<UINT>{WM_KEYDOWN}));
 }
 
 }  // namespace

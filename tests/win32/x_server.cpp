@@ -44,28 +44,37 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// The manager has announced itself and what it supports.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The manager manages new windows: it has put a probe window into a frame.
+// It announces itself (_NET_SUPPORTING_WM_CHECK) before it handles requests
+// to map, and a window mapped in between may never be managed.
 bool ManagerReady(Display* display) {
-    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-    Atom supportedType;
-    int supportedFormat;
-    unsigned long supportedCount = 0, supportedAfter;
-    unsigned char* list = nullptr;
-    XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 1, False, XA_ATOM,
-                       &supportedType, &supportedFormat, &supportedCount, &supportedAfter, &list);
-    if (list) XFree(list);
-    if (supportedCount == 0) return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    const bool ready =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        count == 1;
-    if (data) XFree(data);
-    return ready;
+    const ::Window root = DefaultRootWindow(display);
+    const ::Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    auto old = XSetErrorHandler(IgnoreErrors);
+    ::Window frame = None;
+    for (int i = 0; i < 500 && frame == None; ++i) {
+        XMapWindow(display, probe);  // again: a request made too early went unheard
+        ::Window r = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, probe, &r, &parent, &children, &count) && parent != root)
+            frame = parent;
+        if (children) XFree(children);
+        if (frame == None) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    // The next client may be given the probe's ids: the manager must have
+    // let it go (its frame is gone) before it could take a new window for it.
+    XWindowAttributes attributes;
+    for (int i = 0; i < 500 && frame != None && XGetWindowAttributes(display, frame, &attributes);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    XSetErrorHandler(old);
+    return frame != None;
 }
 
 }  // namespace
@@ -94,8 +103,6 @@ XServer::XServer(bool withWindowManager, const std::string& extraArguments) {
     if (!withWindowManager) return;
     manager_ = Spawn({"openbox", "--sm-disable"});
     Display* probe = XOpenDisplay(display_.c_str());
-    for (int i = 0; i < 500 && probe != nullptr && !ManagerReady(probe); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool ready = probe != nullptr && ManagerReady(probe);
     if (probe) XCloseDisplay(probe);
     if (!ready) throw std::runtime_error("openbox did not start");

@@ -299,7 +299,11 @@ typedef struct tagPAINTSTRUCT {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -317,8 +321,13 @@ typedef struct tagPAINTSTRUCT {
 #define MK_LBUTTON 0x0001
 
 #define VK_RETURN 0x0D
+#define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_F4 0x73
+
+// WM_SYSCOMMAND requests
+#define SC_CLOSE 0xF060
 
 // Class styles
 #define CS_VREDRAW 0x0001

@@ -59,6 +59,11 @@ struct Wnd {
     POINT ClientOrigin{0, 0};
     SIZE ClientSize{0, 0};
     RECT Frame{0, 0, 0, 0};
+    // Frame holds what the manager's frame measures, not a guess of zero.
+    bool FrameKnown = false;
+    // The manager publishes no _NET_FRAME_EXTENTS: Frame is measured on the
+    // window tree instead.
+    bool FrameFromTree = false;
     // What WM_MOVE and WM_SIZE last told the window procedure.
     POINT ReportedOrigin{0, 0};
     SIZE ReportedSize{-1, -1};

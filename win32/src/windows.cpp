@@ -4,7 +4,8 @@
 //
 // Geometry is Win32's: GetWindowRect and SetWindowPos speak of the outer
 // rectangle, frame included. Under an EWMH window manager the frame widths
-// come from _NET_FRAME_EXTENTS (asked for before the window is mapped), and
+// come from _NET_FRAME_EXTENTS (asked for before the window is mapped), under
+// one that publishes none from the window tree (its frame window), and
 // the size hints carry NorthWest gravity with a user-given position, so the
 // manager puts the frame's top-left corner where the program asked. Without a
 // manager there is no frame and the X window is the outer rectangle.
@@ -27,7 +28,10 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
-constexpr int kFrameExtentsWaitMs = 500;
+// Managers that answer _NET_REQUEST_FRAME_EXTENTS do so at once; one that
+// stays silent (fluxbox) or is slow must not hold the first frame back: frame
+// widths that come after mapping still resize the client.
+constexpr int kFrameExtentsWaitMs = 50;
 constexpr int kFirstExposeWaitMs = 2000;
 
 // The ANSI code page is Windows-1252; X wants UTF-8 (_NET_WM_NAME) and
@@ -395,6 +399,16 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         case WM_CLOSE:
             DestroyWindow(hWnd);
+            return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 (Alt is bit 29). Posted, as Win32 does, so the key's own
+            // message has been handled before the window may go.
+            if (wParam == VK_F4 && (lParam & (static_cast<LPARAM>(1) << 29)))
+                PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSCOMMAND:
+            // The low four bits are the system's own.
+            if ((wParam & 0xFFF0) == SC_CLOSE) return Send(window, WM_CLOSE, 0, 0);
             return 0;
         case WM_ERASEBKGND: {
             if (window->Class->Background == nullptr) return 0;

@@ -3,11 +3,13 @@
 //   Expose             adds to the update region, marked for erasing
 //   ConfigureNotify    new client geometry: WM_MOVE / WM_SIZE (sent)
 //   ReparentNotify,    where the manager's frame is and how wide it is, so
-//   _NET_FRAME_EXTENTS GetWindowRect can give the outer rectangle
+//   _NET_FRAME_EXTENTS GetWindowRect can give the outer rectangle (measured
+//                      on the frame window where no extents are published)
 //   WM_DELETE_WINDOW   WM_CLOSE (queued as input)
 //   _NET_WM_PING       answered here, which tells the manager we are alive
 //   FocusIn/FocusOut   WM_ACTIVATE, WM_SETFOCUS / WM_KILLFOCUS (sent)
-//   keys, buttons      WM_KEYDOWN/UP, WM_LBUTTONDOWN/UP, WM_MOUSEMOVE (queued)
+//   keys, buttons      WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt),
+//                      WM_LBUTTONDOWN/UP, WM_MOUSEMOVE (queued)
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -54,11 +56,13 @@ std::deque<KeyText>& RecentKeyText() {
     }
 }
 
-void ReadFrameExtents(x11::Connection& connection, Wnd& window) {
+// The frame widths the manager publishes, if it has.
+bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& frame) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
+    bool read = false;
     x11::ErrorTrap trap(connection.display);
     if (XGetWindowProperty(connection.display, window.XWindow, connection.atoms.NetFrameExtents, 0,
                            4, False, XA_CARDINAL, &type, &format, &count, &after,
@@ -66,23 +70,56 @@ void ReadFrameExtents(x11::Connection& connection, Wnd& window) {
         type == XA_CARDINAL && format == 32 && count == 4) {
         const auto* widths = reinterpret_cast<unsigned long*>(data);
         // The property lists left, right, top, bottom.
-        window.Frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
-                            static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
+        frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
+                     static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
+        read = true;
     }
     if (data != nullptr) XFree(data);
+    return read;
 }
 
-// The manager told us (again) how wide its frame is. If the frame came late
-// (the manager did not answer _NET_REQUEST_FRAME_EXTENTS before mapping),
-// the client is resized so the outer size is still the one asked for.
-void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
-    const RECT before = window->Frame;
-    ReadFrameExtents(connection, *window);
-    const RECT& frame = window->Frame;
-    if (!window->KeepRequestedOuter ||
-        (frame.left == before.left && frame.top == before.top && frame.right == before.right &&
-         frame.bottom == before.bottom))
-        return;
+// The frame measured on the window tree, for a manager that publishes no
+// extents: how far the outer edges of its top-level window (border included)
+// lie from the client area.
+bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
+    Display* display = connection.display;
+    x11::ErrorTrap trap(display);  // the window may be going
+    ::Window top = window.XWindow;
+    for (;;) {
+        ::Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, top, &root, &parent, &children, &count)) return false;
+        if (children != nullptr) XFree(children);
+        if (parent == None || parent == connection.root) break;
+        top = parent;
+    }
+    if (top == window.XWindow) return false;
+    XWindowAttributes outer{}, inner{};
+    ::Window child = None;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(display, top, &outer) ||
+        !XGetWindowAttributes(display, window.XWindow, &inner) ||
+        !XTranslateCoordinates(display, window.XWindow, connection.root, 0, 0, &x, &y, &child))
+        return false;
+    const int edge = 2 * outer.border_width;
+    const RECT measured{x - outer.x, y - outer.y, outer.x + outer.width + edge - (x + inner.width),
+                        outer.y + outer.height + edge - (y + inner.height)};
+    if (measured.left < 0 || measured.top < 0 || measured.right < 0 || measured.bottom < 0)
+        return false;
+    frame = measured;
+    return true;
+}
+
+// New frame widths. The first the window learns of its frame (the manager
+// did not answer _NET_REQUEST_FRAME_EXTENTS before mapping, or publishes no
+// extents at all), the client is resized so the outer size is still the one
+// asked for. Later changes are the manager's own doing (maximising, full
+// screen) and come with the size it gives the client, which is final.
+void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
+    const bool first = !window->FrameKnown;
+    window->Frame = frame;
+    window->FrameKnown = true;
+    if (!first || !window->KeepRequestedOuter) return;
     const SIZE client{std::max<LONG>(1, window->RequestedOuter.cx - frame.left - frame.right),
                       std::max<LONG>(1, window->RequestedOuter.cy - frame.top - frame.bottom)};
     if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
@@ -91,16 +128,39 @@ void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
     SetClientGeometry(window, window->ClientOrigin, client);
 }
 
+void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
+    RECT frame{};
+    if (ReadFrameExtents(connection, *window, frame)) TakeFrame(connection, window, frame);
+}
+
+void OnReparent(x11::Connection& connection, const WindowPtr& window, ::Window parent) {
+    window->XParent = parent;
+    if (parent == connection.root) {
+        window->Frame = RECT{0, 0, 0, 0};
+        window->FrameKnown = false;
+        window->FrameFromTree = false;
+        return;
+    }
+    window->FrameFromTree = !(connection.WindowManagerRunning() &&
+                              connection.ManagerSupports(connection.atoms.NetFrameExtents));
+    RECT frame{};
+    if (window->FrameFromTree && MeasureFrame(connection, *window, frame))
+        TakeFrame(connection, window, frame);
+}
+
 void OnConfigure(x11::Connection& connection, const WindowPtr& window,
                  const XConfigureEvent& event) {
-    // The server's answer to an older state; the request we made since will
-    // bring its own event.
-    if (event.serial < window->LastConfigureRequest) return;
+    // Without a manager, the server's answer to an older state: the request
+    // we made since will bring its own event. Under one, our requests go to
+    // the manager, which may refuse them (for a maximised window, say): what
+    // it did is final.
+    const bool inFrame = window->XParent != 0 && window->XParent != connection.root;
+    if (!inFrame && event.serial < window->LastConfigureRequest) return;
     // Someone else chose this size: from now on it is the window's own.
     if (event.width != window->ClientSize.cx || event.height != window->ClientSize.cy)
         window->KeepRequestedOuter = false;
     POINT origin{event.x, event.y};
-    if (!event.send_event && window->XParent != 0 && window->XParent != connection.root) {
+    if (!event.send_event && inFrame) {
         // A real event under a reparenting manager is relative to its frame.
         ::Window child = None;
         int x = 0, y = 0;
@@ -111,6 +171,9 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
         if (trap.Failed()) origin = window->ClientOrigin;
     }
     SetClientGeometry(window, origin, SIZE{event.width, event.height});
+    RECT frame{};
+    if (window->FrameFromTree && MeasureFrame(connection, *window, frame))
+        TakeFrame(connection, window, frame);
 }
 
 void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
@@ -165,6 +228,11 @@ WPARAM VirtualKey(KeySym keysym) {
         case XK_Control_L:
         case XK_Control_R:
             return 0x11;
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+            return VK_MENU;
         default:
             return 0;
     }
@@ -180,8 +248,13 @@ void OnKey(const WindowPtr& window, XKeyEvent& event) {
     msg.time = static_cast<DWORD>(event.time);
     msg.wParam = key;
     msg.lParam = 1 | static_cast<LPARAM>((scanCode & 0xFF) << 16);
+    // With Alt held (or for Alt itself) a key is a system key, which
+    // DefWindowProc acts on (Alt+F4 closes the window).
+    const bool altHeld = (event.state & Mod1Mask) != 0;
+    const bool system = altHeld || key == VK_MENU;
+    if (altHeld) msg.lParam |= static_cast<LPARAM>(1) << 29;
     if (event.type == KeyPress) {
-        msg.message = WM_KEYDOWN;
+        msg.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
         char text[8] = "";
         const int length = XLookupString(&event, text, sizeof text, nullptr, nullptr);
         if (length > 0) {
@@ -190,7 +263,7 @@ void OnKey(const WindowPtr& window, XKeyEvent& event) {
             if (recent.size() > 32) recent.pop_front();
         }
     } else {
-        msg.message = WM_KEYUP;
+        msg.message = system ? WM_SYSKEYUP : WM_KEYUP;
         msg.lParam |= static_cast<LPARAM>(0xC0000000u);
     }
     QueueInput(msg);
@@ -237,8 +310,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
             OnConfigure(connection, window, event.xconfigure);
             break;
         case ReparentNotify:
-            window->XParent = event.xreparent.parent;
-            if (event.xreparent.parent == connection.root) window->Frame = RECT{0, 0, 0, 0};
+            OnReparent(connection, window, event.xreparent.parent);
             break;
         case MapNotify:
             window->Mapped = true;
@@ -302,8 +374,9 @@ void RemoveOwnXWindow(::Window window) {
 }
 
 void ReadFrameExtentsOf(Wnd& window) {
-    if (x11::Connection* connection = x11::Connection::IfOpen())
-        ReadFrameExtents(*connection, window);
+    x11::Connection* connection = x11::Connection::IfOpen();
+    if (connection != nullptr && ReadFrameExtents(*connection, window, window.Frame))
+        window.FrameKnown = true;
 }
 
 }  // namespace win32
@@ -312,14 +385,15 @@ extern "C" {
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     if (lpMsg == nullptr) return FALSE;
-    if (lpMsg->message == WM_KEYUP) return TRUE;
-    if (lpMsg->message != WM_KEYDOWN) return FALSE;
+    if (lpMsg->message == WM_KEYUP || lpMsg->message == WM_SYSKEYUP) return TRUE;
+    if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
+    const UINT character = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     const unsigned scanCode = static_cast<unsigned>((lpMsg->lParam >> 16) & 0xFF);
     auto& recent = RecentKeyText();
     for (auto it = recent.begin(); it != recent.end(); ++it) {
         if (it->ScanCode != scanCode) continue;
         for (char c : it->Text)
-            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<unsigned char>(c), lpMsg->lParam);
+            PostMessageA(lpMsg->hwnd, character, static_cast<unsigned char>(c), lpMsg->lParam);
         recent.erase(it);
         break;
     }

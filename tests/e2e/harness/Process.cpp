@@ -133,6 +133,12 @@ void ChildProcess::Kill(int signal) {
     if (!status_) kill(pid_, signal);
 }
 
+void ChildProcess::KillGroup(int signal) {
+    // Once the leader is reaped its id may be reused: its helpers are then
+    // left to end with the X server.
+    if (!status_) kill(-pid_, signal);
+}
+
 std::string ChildProcess::Stderr() const {
     // pread: the child shares the file offset, which must stay its own.
     std::string all;

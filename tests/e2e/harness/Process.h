@@ -49,6 +49,9 @@ public:
     std::optional<ExitStatus> WaitFor(milliseconds timeout);
     std::optional<ExitStatus> LastStatus() const { return status_; }
     void Kill(int signal);
+    // The signal to the child's whole process group (it leads its own), for
+    // a child that starts helpers of its own.
+    void KillGroup(int signal);
     // Everything the child has written to stderr so far.
     std::string Stderr() const;
 

@@ -44,7 +44,7 @@ Window Session::MainWindow() {
     // geometry itself is judged by its own test, not here).
     if (Managed()) {
         const Rect designed{DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight};
-        WaitUntil([&] { return x_->OuterRect(window_) == designed; }, milliseconds(3000));
+        WaitUntil([&] { return x_->FrameRect(window_) == designed; }, milliseconds(3000));
     }
     return ShowsChart("at-start");
 }

@@ -30,7 +30,7 @@ public:
     VirtualDisplay& Display() { return *display_; }
     XConnection& X() { return *x_; }
     ChildProcess& Program() { return *program_; }
-    bool Managed() const { return display_->WindowManager() == Manager::Openbox; }
+    bool Managed() const { return display_->WindowManager() != Manager::Unmanaged; }
 
     // Waits for the main window ("Form1") to be viewable; None on timeout.
     Window MainWindow();

@@ -2,11 +2,15 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace e2e {
 
@@ -29,28 +33,90 @@ int ReadDisplayNumber(int fd, milliseconds timeout) {
     return std::stoi(text);
 }
 
-Window WindowProperty(Display* dpy, Window w, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window result = None;
-    if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1)
-        result = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-    if (data) XFree(data);
-    return result;
-}
-
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
+}
+
+std::string TemporaryHome() {
+    char pattern[] = "/tmp/e2e-manager-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// A home of its own for a manager that writes one or reads its settings
+// there; empty for the others.
+//  - fluxbox's default style sets a wallpaper through a helper that reports
+//    its failure in a window of its own, over the program's: the style
+//    overlay (a file it reads and keeps) takes the wallpaper away.
+//  - i3 gets a configuration of its own without a bar, the program's window
+//    floating or tiled.
+std::string ManagerHome(Manager manager) {
+    if (manager == Manager::Fluxbox) {
+        const std::string home = TemporaryHome();
+        std::filesystem::create_directory(home + "/.fluxbox");
+        std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
+        return home;
+    }
+    if (manager == Manager::I3Floating || manager == Manager::I3Tiling) {
+        const std::string home = TemporaryHome();
+        std::ofstream config(home + "/i3.conf");
+        config << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        if (manager == Manager::I3Floating)
+            config << "for_window [title=\"Form1\"] floating enable\n";
+        return home;
+    }
+    return "";
+}
+
+std::vector<std::string> ManagerCommand(Manager manager, const std::string& home) {
+    switch (manager) {
+        case Manager::Openbox:
+            return {"/usr/bin/openbox", "--sm-disable"};
+        // Both want a session bus; dbus-run-session gives each its own.
+        case Manager::Xfwm4:
+            return {"/usr/bin/dbus-run-session", "--", "xfwm4"};
+        case Manager::Mutter:
+            return {"/usr/bin/dbus-run-session", "--", "mutter", "--x11", "--sm-disable"};
+        case Manager::Twm:
+            return {"/usr/bin/twm"};
+        case Manager::Fluxbox:
+            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/fluxbox"};
+        case Manager::I3Floating:
+        case Manager::I3Tiling:
+            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/i3", "-c", home + "/i3.conf"};
+        case Manager::Unmanaged:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
 
 std::string ManagerName(Manager manager) {
-    return manager == Manager::Openbox ? "Openbox" : "NoManager";
+    switch (manager) {
+        case Manager::Openbox:
+            return "Openbox";
+        case Manager::Xfwm4:
+            return "Xfwm4";
+        case Manager::Mutter:
+            return "Mutter";
+        case Manager::Twm:
+            return "Twm";
+        case Manager::Fluxbox:
+            return "Fluxbox";
+        case Manager::I3Floating:
+            return "I3Floating";
+        case Manager::I3Tiling:
+            return "I3Tiling";
+        case Manager::Unmanaged:
+            break;
+    }
+    return "NoManager";
+}
+
+bool PublishesFrameExtents(Manager manager) {
+    return manager != Manager::Unmanaged && manager != Manager::Twm &&
+           manager != Manager::I3Floating && manager != Manager::I3Tiling;
 }
 
 namespace {
@@ -99,9 +165,10 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
     if (!options.KeepVisualClasses.empty())
         filter_ = std::make_unique<VisualFilter>(name_, options.KeepVisualClasses);
 
-    if (manager_ == Manager::Openbox) {
-        manager_process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, name_);
+    if (manager_ != Manager::Unmanaged) {
+        manager_home_ = ManagerHome(manager_);
+        manager_process_ =
+            std::make_unique<ChildProcess>(ManagerCommand(manager_, manager_home_), name_);
         WaitForManager();
     }
 }
@@ -111,7 +178,7 @@ const std::string& VirtualDisplay::ClientName() const {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-    manager_process_.reset();
+    StopManager();
     filter_.reset();
     for (auto* server : {&server_, &host_}) {
         if (!*server) continue;
@@ -124,18 +191,56 @@ void VirtualDisplay::WaitForManager() {
     Display* dpy = XOpenDisplay(name_.c_str());
     if (!dpy) throw std::runtime_error("cannot connect to " + name_);
     auto old = XSetErrorHandler(IgnoreErrors);
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    // The manager is ready once the root names a check window that names
-    // itself: EWMH managers set this after taking over the screen.
+    // A manager announces itself (EWMH's check window) before it handles
+    // requests to map, and a window mapped in between may never be managed.
+    // It is ready once it puts a probe window into a frame. The probe asks
+    // for its position, or twm would have the user place it.
+    const Window root = DefaultRootWindow(dpy);
+    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = hints.height = 10;
+    XSetWMNormalHints(dpy, probe, &hints);
+    Window frame = None;
     const bool ready = WaitUntil(
         [&] {
-            const Window w = WindowProperty(dpy, DefaultRootWindow(dpy), check);
-            return w != None && WindowProperty(dpy, w, check) == w;
+            XMapWindow(dpy, probe);  // again: a request made too early went unheard
+            Window r = None, parent = None, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(dpy, probe, &r, &parent, &children, &n) && parent != root)
+                frame = parent;
+            if (children) XFree(children);
+            return frame != None;
         },
         milliseconds(20000), milliseconds(20));
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    // The next client may be given the probe's ids: the manager must have
+    // let it go (its frame is gone) before it could take a new window for it.
+    XWindowAttributes attributes;
+    WaitUntil([&] { return frame == None || !XGetWindowAttributes(dpy, frame, &attributes); },
+              milliseconds(5000));
     XSetErrorHandler(old);
     XCloseDisplay(dpy);
-    if (!ready) throw std::runtime_error("openbox did not take over " + name_);
+    if (!ready || !manager_process_->Running()) {
+        const std::string why = ManagerName(manager_) + " did not take over " + name_ + ": " +
+                                manager_process_->Stderr();
+        StopManager();
+        throw std::runtime_error(why);
+    }
+}
+
+void VirtualDisplay::StopManager() {
+    if (!manager_process_) return;
+    // Nothing of the manager's is worth a clean exit (fluxbox takes seconds).
+    manager_process_->KillGroup(SIGKILL);
+    manager_process_->WaitFor(milliseconds(3000));
+    manager_process_.reset();
+    if (!manager_home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(manager_home_, ignored);
+        manager_home_.clear();
+    }
 }
 
 void VirtualDisplay::KillServer() {
@@ -145,7 +250,7 @@ void VirtualDisplay::KillServer() {
     // A killed server leaves its socket and lock behind.
     unlink(("/tmp/.X11-unix/X" + std::to_string(number_)).c_str());
     unlink(("/tmp/.X" + std::to_string(number_) + "-lock").c_str());
-    manager_process_.reset();
+    StopManager();
     server_.reset();
 }
 

@@ -1,4 +1,4 @@
-// A private X server (Xvfb) for one test, optionally with openbox managing it.
+// A private X server (Xvfb) for one test, optionally with a window manager.
 #pragma once
 
 #include <memory>
@@ -10,9 +10,15 @@
 
 namespace e2e {
 
-enum class Manager { Unmanaged, Openbox };
+// openbox is the suite's manager; the others are those of common desktops:
+// Xfce's, GNOME's without a compositor of its own, the old X default that
+// knows no EWMH, fluxbox (which never answers _NET_REQUEST_FRAME_EXTENTS) and
+// i3, a tiling manager, with the program's window floating or tiled.
+enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm, Fluxbox, I3Floating, I3Tiling };
 
 std::string ManagerName(Manager manager);
+// The manager tells its frame widths in _NET_FRAME_EXTENTS; twm and i3 do not.
+bool PublishesFrameExtents(Manager manager);
 
 // How the X server is started beyond the defaults: the screen's depth, and
 // further arguments (a default visual class "-cc 3", "-extension MIT-SHM").
@@ -38,8 +44,8 @@ public:
     static constexpr int ScreenHeight = 1200;
 
     // Starts Xvfb on a free display number (it picks one and reports it
-    // through -displayfd, so parallel tests never collide) and, if asked,
-    // openbox, returning once the manager has announced itself.
+    // through -displayfd, so parallel tests never collide) and, if asked, a
+    // window manager, returning once the manager manages new windows.
     explicit VirtualDisplay(Manager manager, const ServerOptions& options = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -53,6 +59,9 @@ public:
     // The X server dies as in a crash (SIGKILL); the display is gone.
     void KillServer();
 
+    // Stops the manager and whatever it started (dbus-run-session's bus).
+    void StopManager();
+
 private:
     void WaitForManager();
 
@@ -63,6 +72,7 @@ private:
     std::unique_ptr<ChildProcess> host_;  // the Xvfb under a nested server
     std::unique_ptr<VisualFilter> filter_;
     std::unique_ptr<ChildProcess> manager_process_;
+    std::string manager_home_;  // a home of its own, for a manager that writes one
 };
 
 }  // namespace e2e

@@ -182,6 +182,15 @@ Rect XConnection::ClientRect(Window w) const {
     return Rect{x, y, a.width, a.height};
 }
 
+Rect XConnection::FrameRect(Window w) const {
+    const auto e = Extents(w);
+    if (!e) return OuterRect(w);
+    const Rect c = ClientRect(w);
+    return Rect{c.X - static_cast<int>(e->Left), c.Y - static_cast<int>(e->Top),
+                c.Width + static_cast<int>(e->Left + e->Right),
+                c.Height + static_cast<int>(e->Top + e->Bottom)};
+}
+
 Image XConnection::Capture(Window w) const {
     const Rect r = ClientRect(w);
     return Capture(w, Rect{0, 0, r.Width, r.Height});

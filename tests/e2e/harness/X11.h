@@ -61,6 +61,10 @@ public:
     Rect OuterRect(Window w) const;
     // The window's inside (client area) in root coordinates.
     Rect ClientRect(Window w) const;
+    // The outer rectangle as the manager means it: the client area grown by
+    // the _NET_FRAME_EXTENTS it publishes (its frame window may be larger,
+    // with invisible borders to grab), else OuterRect.
+    Rect FrameRect(Window w) const;
 
     // The client area as the screen shows it.
     Image Capture(Window w) const;

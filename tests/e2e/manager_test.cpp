@@ -1,0 +1,173 @@
+// The program under the window managers of common desktops, beside openbox:
+// the designed geometry however the manager tells its frame, maximise and
+// full screen (and their undoing) judged over the whole client area, and
+// Alt+F4 where no manager takes the key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Session.h"
+
+namespace e2e {
+namespace {
+
+const Rect Designed{DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight};
+
+std::string ManagerParamName(const ::testing::TestParamInfo<Manager>& info) {
+    return ManagerName(info.param);
+}
+
+// --- geometry ------------------------------------------------------------------
+
+struct GeometryCase {
+    Manager Desktop;
+    // Where the manager rightly puts the window elsewhere: why, and where.
+    const char* Override;
+    Rect Outer;
+};
+
+std::string GeometryCaseName(const ::testing::TestParamInfo<GeometryCase>& info) {
+    return ManagerName(info.param.Desktop);
+}
+
+class UnderManager : public ::testing::TestWithParam<GeometryCase> {};
+
+// xfwm4 and mutter publish their frame widths (mutter's frame window is
+// larger than that, with invisible borders to grab); fluxbox publishes them
+// only once the window is mapped; twm and i3 publish none, so the frame is
+// what their top-level window measures, border included.
+TEST_P(UnderManager, OpensAtItsDesignedPositionAndOuterSize) {
+    const GeometryCase& c = GetParam();
+    Session session(c.Desktop);
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << "no window titled Form1; stderr:\n" << session.Program().Stderr();
+    XConnection& x = session.X();
+    const Rect expected = c.Override ? c.Outer : Designed;
+    WaitUntil([&] { return x.FrameRect(w) == expected; }, PaintTimeout);
+    EXPECT_EQ(x.FrameRect(w), expected)
+        << (c.Override ? c.Override : "as designed") << "; frame window " << x.OuterRect(w)
+        << ", client " << x.ClientRect(w);
+    EXPECT_EQ(x.Extents(w).has_value(), PublishesFrameExtents(c.Desktop));
+    EXPECT_FALSE(x.ClientRect(w) == expected) << "the frame must take its part of the outer size";
+    EXPECT_TRUE(session.ShowsChart("designed"));
+}
+
+const GeometryCase geometryCases[] = {
+    {Manager::Xfwm4, nullptr, {}},
+    {Manager::Mutter, nullptr, {}},
+    {Manager::Twm, nullptr, {}},
+    {Manager::Fluxbox, nullptr, {}},
+    {Manager::I3Floating, nullptr, {}},
+    {Manager::I3Tiling,
+     "a tiling manager gives the window all of its workspace",
+     {0, 0, VirtualDisplay::ScreenWidth, VirtualDisplay::ScreenHeight}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderManager, ::testing::ValuesIn(geometryCases),
+                         GeometryCaseName);
+
+// --- maximise and full screen --------------------------------------------------
+
+struct StateCase {
+    const char* Name;
+    std::vector<const char*> States;  // _NET_WM_STATE atoms set together
+    bool WholeScreen;                 // the client then covers the whole screen
+};
+
+const StateCase stateCases[] = {
+    {"Maximised", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, false},
+    {"FullScreen", {"_NET_WM_STATE_FULLSCREEN"}, true},
+};
+
+// What a taskbar or the window menu asks of the manager: 1 adds, 0 removes.
+void ChangeState(const XConnection& x, Window w, long action, const StateCase& state) {
+    long data[5] = {action, 0, 0, 2, 0};  // source 2: a pager acting for the user
+    for (size_t i = 0; i < state.States.size(); ++i)
+        data[1 + i] = static_cast<long>(x.AtomOf(state.States[i]));
+    x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_WM_STATE"), 32, data);
+}
+
+class StateChange : public ::testing::TestWithParam<std::tuple<Manager, StateCase>> {};
+
+// The manager sizes the client as it likes, and changes its frame a moment
+// before: whatever size it gives, the whole client area shows the chart on
+// black, and once undone the window is back where and as large as it was.
+// twm knows no _NET_WM_STATE and is not asked.
+TEST_P(StateChange, ShowsTheChartOverTheWholeClientAreaAndUndoesBack) {
+    const auto& [manager, state] = GetParam();
+    Session session(manager);
+    ASSERT_TRUE(session.Started());
+    XConnection& x = session.X();
+    const Window w = session.MainWindow();
+    const Rect normal = x.ClientRect(w);
+
+    ChangeState(x, w, 1, state);
+    Rect changed;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            changed = x.ClientRect(w);
+            return changed.Width > normal.Width && changed.Height > normal.Height;
+        },
+        PaintTimeout))
+        << "the manager left the client at " << changed;
+    if (state.WholeScreen) {
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return x.ClientRect(w) ==
+                       Rect{0, 0, VirtualDisplay::ScreenWidth, VirtualDisplay::ScreenHeight};
+            },
+            PaintTimeout))
+            << "client " << x.ClientRect(w);
+    }
+    EXPECT_TRUE(session.ShowsChart(std::string(state.Name) + "-on"));
+
+    ChangeState(x, w, 0, state);
+    EXPECT_TRUE(WaitUntil([&] { return x.ClientRect(w) == normal; }, PaintTimeout))
+        << "client " << x.ClientRect(w) << ", was " << normal;
+    EXPECT_EQ(x.FrameRect(w), Designed);
+    EXPECT_TRUE(session.ShowsChart(std::string(state.Name) + "-undone"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StateChange,
+                         ::testing::Combine(::testing::Values(Manager::Openbox, Manager::Xfwm4,
+                                                              Manager::Mutter, Manager::Fluxbox),
+                                            ::testing::ValuesIn(stateCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Manager, StateCase>>& info) {
+                             return ManagerName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).Name;
+                         });
+
+// --- Alt+F4 ----------------------------------------------------------------------
+
+class AltF4 : public ::testing::TestWithParam<Manager> {};
+
+// With no manager, under twm's default configuration and under i3 without a
+// binding for it, the key reaches the window, which closes itself as a Win32
+// window does; openbox takes the key and asks the window to close.
+TEST_P(AltF4, ClosesTheWindowAndExitsZero) {
+    Session session(GetParam());
+    ASSERT_TRUE(session.Started());
+    const Window w = session.MainWindow();
+    const std::string display = session.Display().Name();
+    // twm gives the keyboard to the window under the pointer.
+    const std::vector<std::vector<std::string>> user = {
+        {"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w), "300", "300"},
+        {"/usr/bin/xdotool", "key", "alt+F4"}};
+    for (const auto& command : user) {
+        ChildProcess xdotool(command, display);
+        const auto status = xdotool.WaitFor(ExitTimeout);
+        ASSERT_TRUE(status && status->Exited && status->Code == 0)
+            << command[1] << ": " << xdotool.Stderr();
+    }
+    EXPECT_TRUE(EndsWithExitZero(session.Program(), "Alt+F4"));
+    EXPECT_EQ(session.Program().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AltF4,
+                         ::testing::Values(Manager::Unmanaged, Manager::Twm, Manager::I3Floating,
+                                           Manager::Openbox),
+                         ManagerParamName);
+
+}  // namespace
+}  // namespace e2e
