@@ -113,29 +113,30 @@ std::string StormCaseName(const ::testing::TestParamInfo<StormCase>& info) {
 
 class ImpossibleBuffer : public ::testing::TestWithParam<StormCase> {
 protected:
-    // Presses Return in every error dialog until none is left, also none that
-    // a new try brings within `settle`. Notes the most dialogs seen at once.
-    void DismissDialogs(Session& session, size_t& most, milliseconds settle = milliseconds(1000)) {
+    // Presses Return in the error dialogs shown now and waits until they are
+    // gone. Notes the most dialogs seen at once.
+    static void DismissShown(Session& session, size_t& most) {
+        const std::vector<Window> dialogs = session.Dialogs();
+        most = std::max(most, dialogs.size());
+        for (Window d : dialogs) session.X().PressKey(d, XK_Return);
+        WaitUntil(
+            [&] {
+                const std::vector<Window> now = session.Dialogs();
+                most = std::max(most, now.size());
+                return std::none_of(dialogs.begin(), dialogs.end(), [&](Window d) {
+                    return std::find(now.begin(), now.end(), d) != now.end();
+                });
+            },
+            milliseconds(2000), milliseconds(10));
+    }
+    // Dismisses dialogs until none is left, also none that a new try of the
+    // paint brings within `settle`.
+    static void DismissAll(Session& session, size_t& most,
+                           milliseconds settle = milliseconds(2000)) {
         for (int round = 0; round < 10; ++round) {
-            std::vector<Window> dialogs;
-            WaitUntil(
-                [&] {
-                    dialogs = session.Dialogs();
-                    return !dialogs.empty();
-                },
-                settle, milliseconds(10));
-            most = std::max(most, dialogs.size());
-            if (dialogs.empty()) return;
-            for (Window d : dialogs) session.X().PressKey(d, XK_Return);
-            WaitUntil(
-                [&] {
-                    const std::vector<Window> now = session.Dialogs();
-                    most = std::max(most, now.size());
-                    return std::none_of(dialogs.begin(), dialogs.end(), [&](Window d) {
-                        return std::find(now.begin(), now.end(), d) != now.end();
-                    });
-                },
-                milliseconds(2000), milliseconds(10));
+            if (!WaitUntil([&] { return !session.Dialogs().empty(); }, settle, milliseconds(10)))
+                return;
+            DismissShown(session, most);
         }
     }
 };
@@ -216,10 +217,10 @@ TEST_P(ImpossibleBuffer, SurvivesRandomSizesAndRecoversByItself) {
 
     // The user undoes it. Dismissing first lets the program try again at the
     // impossible size, which may show the error again: that one goes too.
-    if (c.Order == Recovery::DismissThenResize) DismissDialogs(session, most);
+    if (c.Order == Recovery::DismissThenResize) DismissShown(session, most);
     ASSERT_TRUE(x.ResizeAndWait(w, original.Width, original.Height, PaintTimeout))
         << x.ClientRect(w);
-    DismissDialogs(session, most);
+    DismissAll(session, most);
     EXPECT_TRUE(session.Dialogs().empty()) << "the error dialog does not go away";
     EXPECT_EQ(most, 1u) << "more than one error dialog at a time";
     ASSERT_TRUE(program.Running()) << program.Stderr();
