@@ -228,13 +228,14 @@ done
 # ---- 4. An impossible size, undone --------------------------------------------------
 # A Wine virtual desktop of X's largest size lets the window grow past the
 # screen (a window cannot be made larger than its desktop). 32767 x 32767 x 4
-# bytes is more than a 32-bit program's whole address space, large-address
-# aware or not, so its buffer can never be had.
+# bytes is all but the whole 4 GiB that a 32-bit program can address even when
+# large-address aware, so its buffer can never be had.
+
 # Presses OK in every error dialog, until none comes within a few seconds
 # (dismissing one lets the program try its paint again, which may fail again).
 dismiss_dialogs() {
-  local round
-  for round in 1 2 3 4 5 6; do
+  local _
+  for _ in 1 2 3 4 5 6; do
     wine "$probe" dialog 3 >/dev/null 2>&1 || return 0
   done
   fail "$1: the error dialog keeps coming back"
