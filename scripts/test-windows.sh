@@ -18,7 +18,7 @@ packages=(
   cmake make file
   g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest
   wine wine32:i386
-  xvfb openbox xdotool wmctrl imagemagick
+  xvfb openbox x11-utils xdotool wmctrl imagemagick
   librsvg2-bin
 )
 

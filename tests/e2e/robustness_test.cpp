@@ -95,36 +95,84 @@ TEST(Soak, TenThousandRepaintRequestsKeepMemoryFlatAndRaiseNoXError) {
 
 // --- resize storm ----------------------------------------------------------------
 
-class ResizeStorm : public ::testing::TestWithParam<Manager> {};
+// The order in which the user undoes an impossible size.
+enum class Recovery { DismissThenResize, ResizeThenDismiss };
 
-// 500 random sizes with repaints between them, then a size whose buffer cannot
-// be had: the paint fails, its error is shown once in the exception display,
-// the window does not keep trying to repaint, and normal painting comes back
-// with a normal size.
-TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
-    Session session(GetParam());
+struct StormCase {
+    Manager WindowManager;
+    Recovery Order;
+    unsigned Seed;
+};
+
+std::string StormCaseName(const ::testing::TestParamInfo<StormCase>& info) {
+    const StormCase& c = info.param;
+    return ManagerName(c.WindowManager) +
+           (c.Order == Recovery::DismissThenResize ? "_DismissThenResize" : "_ResizeThenDismiss") +
+           "_Seed" + std::to_string(c.Seed);
+}
+
+class ImpossibleBuffer : public ::testing::TestWithParam<StormCase> {
+protected:
+    // Presses Return in the error dialogs shown now and waits until they are
+    // gone. Notes the most dialogs seen at once.
+    static void DismissShown(Session& session, size_t& most) {
+        const std::vector<Window> dialogs = session.Dialogs();
+        most = std::max(most, dialogs.size());
+        for (Window d : dialogs) session.X().PressKey(d, XK_Return);
+        WaitUntil(
+            [&] {
+                const std::vector<Window> now = session.Dialogs();
+                most = std::max(most, now.size());
+                return std::none_of(dialogs.begin(), dialogs.end(), [&](Window d) {
+                    return std::find(now.begin(), now.end(), d) != now.end();
+                });
+            },
+            milliseconds(2000), milliseconds(10));
+    }
+    // Dismisses dialogs until none is left, also none that a new try of the
+    // paint brings within `settle`.
+    static void DismissAll(Session& session, size_t& most,
+                           milliseconds settle = milliseconds(2000)) {
+        for (int round = 0; round < 10; ++round) {
+            if (!WaitUntil([&] { return !session.Dialogs().empty(); }, settle, milliseconds(10)))
+                return;
+            DismissShown(session, most);
+        }
+    }
+};
+
+// 150 random sizes, as a user dragging wildly would make them, then a size
+// whose buffer cannot be had: the paint fails, its error is shown once, the
+// window does not keep trying while the dialog shows, and once the size is
+// back and the dialog dismissed (in either order) the whole window shows the
+// chart by itself. The storm leaves stale pictures of other sizes in the
+// window, which only a real repaint of all of it replaces.
+TEST_P(ImpossibleBuffer, SurvivesRandomSizesAndRecoversByItself) {
+    const StormCase& c = GetParam();
+    Session session(c.WindowManager);
     XConnection& x = session.X();
     ChildProcess& program = session.Program();
     ASSERT_TRUE(session.Started());
     const Window w = session.MainWindow();
     const Rect original = x.ClientRect(w);
 
-    std::mt19937 random(3);
-    for (int i = 0; i < 500; ++i) {
-        StormStep(x, w, random);
-        // Let the program breathe now and then; it must cope with a backlog too.
-        if (i % 25 == 0) x.Sync();
+    std::mt19937 random(c.Seed);
+    std::uniform_int_distribution<int> width(1, 1500), height(1, 1200);
+    for (int i = 1; i <= 150; ++i) {
+        x.Resize(w, width(random), height(random));
+        // A short pause every ten: the program paints some of the sizes.
+        if (i % 10 == 0) {
+            x.Sync();
+            SleepFor(milliseconds(20));
+        }
     }
     x.Sync();
     ASSERT_TRUE(program.Running()) << program.Stderr();
     EXPECT_TRUE(session.Dialogs().empty()) << "an error was shown for a size that can be painted";
 
     // 32767 x 32767 (X's largest) needs a 4 GiB buffer, more than the Win32
-    // layer hands out.
-    // The repaint request must come after the news of the size: growing a
-    // window that already covers the screen exposes nothing visible.
+    // layer hands out. The resize alone must bring the paint that fails.
     ASSERT_TRUE(x.ResizeAndWait(w, 32767, 32767, PaintTimeout)) << x.ClientRect(w);
-    x.SendExpose(w, Rect{0, 0, 600, 500});
     size_t most = 0;
     std::vector<Window> dialogs;
     const bool shown = WaitUntil(
@@ -163,27 +211,39 @@ TEST_P(ResizeStorm, SurvivesRandomSizesAndAnImpossibleBuffer) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = CpuSeconds(program.Pid()) - cpuBefore;
-    EXPECT_EQ(most, 1u) << "more than one error dialog at a time";
     EXPECT_LT(cpu, 0.5 * wall) << "the program kept busy (" << cpu << " s of CPU in " << wall
                                << " s) while its paint could not succeed";
     ASSERT_TRUE(program.Running()) << program.Stderr();
 
-    // The size returns; the user dismisses whatever dialog is open.
+    // The user undoes it. Dismissing first lets the program try again at the
+    // impossible size, which may show the error again: that one goes too.
+    if (c.Order == Recovery::DismissThenResize) DismissShown(session, most);
     ASSERT_TRUE(x.ResizeAndWait(w, original.Width, original.Height, PaintTimeout))
         << x.ClientRect(w);
-    for (int round = 0; round < 10 && !session.Dialogs().empty(); ++round) {
-        for (Window d : session.Dialogs()) x.PressKey(d, XK_Return);
-        WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(1000));
-    }
+    DismissAll(session, most);
     EXPECT_TRUE(session.Dialogs().empty()) << "the error dialog does not go away";
+    EXPECT_EQ(most, 1u) << "more than one error dialog at a time";
     ASSERT_TRUE(program.Running()) << program.Stderr();
 
-    x.SendExpose(w, Rect{0, 0, original.Width, original.Height});
+    // No help from here on: what the screen shows is what the user sees.
     EXPECT_TRUE(session.ShowsChartAtSize("after-storm", original.Width, original.Height));
 
     x.RequestClose(w, session.Managed());
     EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
 }
+
+std::vector<StormCase> StormCases() {
+    std::vector<StormCase> cases;
+    for (Manager manager : {Manager::Openbox, Manager::Unmanaged})
+        for (Recovery order : {Recovery::DismissThenResize, Recovery::ResizeThenDismiss})
+            for (unsigned seed : {3u, 7u, 12u}) cases.push_back({manager, order, seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Storms, ImpossibleBuffer, ::testing::ValuesIn(StormCases()),
+                         StormCaseName);
+
+class ResizeStorm : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(ResizeStorm, CloseInTheMiddleOfTheStormExitsZero) {
     Session session(GetParam());

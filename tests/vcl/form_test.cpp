@@ -43,6 +43,13 @@ public:
             Message.Result = 1;
             return;
         }
+        if (Message.Msg == WM_PAINT && failPaint) {
+            // As a paint whose buffer cannot be had: painting ends, then the error.
+            PAINTSTRUCT paint;
+            BeginPaint(Handle(), &paint);
+            EndPaint(Handle(), &paint);
+            throw EOutOfResources("Cannot paint");
+        }
         TForm::WndProc(Message);
     }
 
@@ -50,7 +57,22 @@ public:
     std::vector<TCloseAction> actionsOffered;
     TCloseAction actionToTake = caHide;
     std::function<void()> OnMessage = [] {};
+    bool failPaint = false;
 };
+
+// The window's update region: its bounding box, empty when nothing is to paint.
+RECT UpdateBox(HWND window) {
+    RECT box{};
+    if (!GetUpdateRect(window, &box, FALSE)) box = RECT{};
+    return box;
+}
+
+bool IsWholeClientArea(HWND window, const RECT& box) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return box.left == 0 && box.top == 0 && box.right == client.right &&
+           box.bottom == client.bottom && client.right > 0 && client.bottom > 0;
+}
 
 using FormTest = ApplicationTest;
 
@@ -204,6 +226,38 @@ TEST_F(FormTest, EraseFillsTheClientAreaWithTheFormsColour) {
     EXPECT_EQ(pixel(39, 30), 0xFFFFFFu);
 }
 
+// A size change of any kind repaints the whole client area, as a framework
+// form's does: shrinking uncovers nothing, yet what was painted at the old
+// size (or failed to be) must not stay.
+struct SizeChange {
+    const char* Label;
+    int Width, Height;
+};
+
+void PrintTo(const SizeChange& change, std::ostream* os) {
+    *os << change.Label;
+}
+
+const SizeChange kSizeChanges[] = {
+    {"Narrower", 400, 582}, {"Shorter", 615, 300}, {"Smaller", 300, 200}, {"Larger", 700, 650}};
+
+class ResizingAForm : public ApplicationTest, public ::testing::WithParamInterface<SizeChange> {};
+
+TEST_P(ResizingAForm, InvalidatesItsWholeClientArea) {
+    TTestForm form(nullptr);
+    form.Show();
+    app_.ProcessMessages();
+    const RECT before = UpdateBox(form.Handle());
+    ASSERT_TRUE(IsRectEmpty(&before)) << "the first paint left something to paint";
+    form.SetBounds(192, 107, GetParam().Width, GetParam().Height);
+    const RECT after = UpdateBox(form.Handle());
+    EXPECT_TRUE(IsWholeClientArea(form.Handle(), after))
+        << after.left << "," << after.top << "-" << after.right << "," << after.bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ResizingAForm, ::testing::ValuesIn(kSizeChanges),
+                         [](const auto& info) { return std::string(info.param.Label); });
+
 // ---- Closing --------------------------------------------------------------------------
 
 TEST_F(FormTest, ClosingTheMainFormRunsOnCloseThenEndsTheApplication) {
@@ -327,6 +381,78 @@ TEST_F(FormTest, AnExceptionWhileTheDialogIsOpenGoesToStandardErrorOnly) {
     ASSERT_EQ(Dialogs().size(), 2u);
     EXPECT_EQ(Dialogs()[1].Text, "Third failure.");
 }
+
+// A paint that failed was validated all the same; once the user has closed
+// the error dialog the form is painted again, also when the paint failed
+// inside the dialog's loop while another error showed. Other failures leave
+// the window as it is.
+struct FailureBeforeDialogCloses {
+    const char* Label;
+    bool PaintFails;         // the paint that shows the dialog
+    bool PaintFailsInside;   // a paint inside the dialog's loop
+    bool RepaintAfterwards;  // the form is to be painted once the dialog closes
+};
+
+void PrintTo(const FailureBeforeDialogCloses& failure, std::ostream* os) {
+    *os << failure.Label;
+}
+
+const FailureBeforeDialogCloses kFailuresBeforeClose[] = {
+    {"Paint", true, false, true},
+    {"PaintWhileAPaintErrorShows", true, true, true},
+    {"PaintWhileAnotherErrorShows", false, true, true},
+    {"AnotherMessage", false, false, false},
+};
+
+class AfterTheErrorDialog : public ApplicationTest,
+                            public ::testing::WithParamInterface<FailureBeforeDialogCloses> {};
+
+TEST_P(AfterTheErrorDialog, TheFormIsPaintedAgainIfAPaintFailed) {
+    const FailureBeforeDialogCloses& failure = GetParam();
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    form->Show();
+    app_.ProcessMessages();
+    const HWND window = form->Handle();
+    bool validInside = false;
+    WhileDialogShows([&] {
+        if (failure.PaintFailsInside) {
+            form->failPaint = true;
+            InvalidateRect(window, nullptr, TRUE);
+            UpdateWindow(window);
+        }
+        const RECT box = UpdateBox(window);
+        validInside = IsRectEmpty(&box);
+    });
+    ::testing::internal::CaptureStderr();
+    if (failure.PaintFails) {
+        form->failPaint = true;
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+    } else {
+        form->OnMessage = [] { throw Exception("Not a paint"); };
+        SendMessage(window, kRunTestCode, 0, 0);
+    }
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_TRUE(validInside) << "a failed paint was asked for again while its error showed";
+    const RECT after = UpdateBox(window);
+    if (failure.RepaintAfterwards)
+        EXPECT_TRUE(IsWholeClientArea(window, after))
+            << after.left << "," << after.top << "-" << after.right << "," << after.bottom;
+    else
+        EXPECT_TRUE(IsRectEmpty(&after)) << "repainted after an error that was not a paint's";
+
+    // The try then paints once the failure is over, with no further dialog.
+    form->failPaint = false;
+    app_.ProcessMessages();
+    const RECT painted = UpdateBox(window);
+    EXPECT_TRUE(IsRectEmpty(&painted));
+    EXPECT_EQ(Dialogs().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AfterTheErrorDialog, ::testing::ValuesIn(kFailuresBeforeClose),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 TEST_F(FormTest, ErrorDialogBelongsToTheMainForm) {
     TTestForm* form = nullptr;

@@ -143,26 +143,59 @@ protected:
     TPaintWatch* watch_ = nullptr;
 };
 
-TEST_P(PaintCycleFailure, EndsPaintingAndShowsOneError) {
+TEST_P(PaintCycleFailure, EndsPaintingShowsOneErrorAndPaintsAgainOnceItIsSeen) {
+    Form1->Show();
+    app_.ProcessMessages();
+    GetParam().Cause();
+    // What the dialog's modal loop sees while the error shows: the failed
+    // paint is not asked for again, so the loop runs dry.
+    bool validWhileShown = false;
+    int handledWhileShown = -1;
+    WhileDialogShows([&] {
+        validWhileShown = UpdateRegionEmpty();
+        handledWhileShown = PumpMessages(100);
+    });
+    Repaint();
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_NE(Dialogs()[0].Text.find("Out of system resources"), std::string::npos)
+        << Dialogs()[0].Text;
+    ASSERT_NE(watch_->paintDc, nullptr);
+    EXPECT_EQ(GetObjectType(watch_->paintDc), 0u) << "a failed paint still ends painting";
+    EXPECT_TRUE(validWhileShown);
+    EXPECT_LT(handledWhileShown, 100) << "the failed paint came back at once, for ever";
+    EXPECT_EQ(Dialogs().size(), 1u);
+
+    // Closing the dialog asks for the whole window again.
+    RECT update{}, client{};
+    ASSERT_TRUE(GetUpdateRect(Form1->Handle(), &update, FALSE))
+        << "nothing will repaint what the failed paint left";
+    GetClientRect(Form1->Handle(), &client);
+    EXPECT_TRUE(update.left == 0 && update.top == 0 && update.right == client.right &&
+                update.bottom == client.bottom)
+        << update.left << "," << update.top << "-" << update.right << "," << update.bottom;
+
+    // Once the buffer can be had, that request paints, with no other help.
+    GetParam().Remove();
+    app_.ProcessMessages();
+    EXPECT_EQ(Dialogs().size(), 1u);
+    EXPECT_TRUE(UpdateRegionEmpty());
+}
+
+// While the failure lasts, each closing of the dialog brings one more try,
+// which fails and shows the error again: one dialog per try, not a loop.
+TEST_P(PaintCycleFailure, EveryClosedDialogBringsOneMoreTry) {
     Form1->Show();
     app_.ProcessMessages();
     GetParam().Cause();
     Repaint();
     ASSERT_EQ(Dialogs().size(), 1u);
-    EXPECT_NE(Dialogs()[0].Text.find("Out of system resources"), std::string::npos)
-        << Dialogs()[0].Text;
-    EXPECT_TRUE(UpdateRegionEmpty());
-    ASSERT_NE(watch_->paintDc, nullptr);
-    EXPECT_EQ(GetObjectType(watch_->paintDc), 0u) << "a failed paint still ends painting";
-    // A paint that never ended would come back at once, for ever.
-    EXPECT_LT(PumpMessages(100), 100);
-    EXPECT_EQ(Dialogs().size(), 1u);
-
-    // Painting works again once the buffer can be had.
+    for (size_t shown = 2; shown <= 4; ++shown) {
+        UpdateWindow(Form1->Handle());
+        EXPECT_EQ(Dialogs().size(), shown);
+    }
     GetParam().Remove();
-    Repaint();
     app_.ProcessMessages();
-    EXPECT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(Dialogs().size(), 4u);
     EXPECT_TRUE(UpdateRegionEmpty());
 }
 

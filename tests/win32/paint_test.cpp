@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -416,6 +417,96 @@ TEST_F(Painting, ResizingExposesOnlyTheNewArea) {
     }));
     EXPECT_FALSE(GetUpdateRect(window_, &update, FALSE));
 }
+
+// CS_HREDRAW / CS_VREDRAW: a change of width / height, made by whoever
+// resizes the window, invalidates the whole client area, even a shrink,
+// which uncovers nothing.
+struct RedrawCase {
+    const char* Label;
+    UINT ClassStyle;
+    int WidthChange, HeightChange;
+    bool Whole;  // else nothing is to paint (shrinks expose nothing)
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+const RedrawCase kRedrawCases[] = {
+    {"NoStyleSmaller", 0, -40, -30, false},
+    {"HRedrawNarrower", CS_HREDRAW, -40, 0, true},
+    {"HRedrawWider", CS_HREDRAW, 40, 0, true},
+    {"HRedrawShorter", CS_HREDRAW, 0, -30, false},
+    {"VRedrawShorter", CS_VREDRAW, 0, -30, true},
+    {"VRedrawNarrower", CS_VREDRAW, -40, 0, false},
+    {"BothSmaller", CS_HREDRAW | CS_VREDRAW, -40, -30, true},
+};
+
+class ClassRedrawStyle : public testing::TestWithParam<RedrawCase> {
+protected:
+    void TearDown() override {
+        if (window_ != nullptr) DestroyWindow(window_);
+        testw::DispatchPending();
+    }
+    // One class per style, registered on first use.
+    static const char* ClassFor(UINT style) {
+        static std::map<UINT, std::string> names;
+        auto [it, added] = names.emplace(style, "RadarchartRedraw" + std::to_string(style));
+        if (added) {
+            WNDCLASSEX wc{};
+            wc.cbSize = sizeof wc;
+            wc.style = style;
+            wc.lpfnWndProc = DefWindowProc;
+            wc.hInstance = GetModuleHandle(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            wc.lpszClassName = it->second.c_str();
+            RegisterClassEx(&wc);
+        }
+        return it->second.c_str();
+    }
+    HWND window_ = nullptr;
+};
+
+TEST_P(ClassRedrawStyle, DecidesWhatAResizeInvalidates) {
+    const RedrawCase& c = GetParam();
+    constexpr int kWidth = 200, kHeight = 150;
+    window_ = CreateWindowEx(0, ClassFor(c.ClassStyle), "Redraw", WS_OVERLAPPEDWINDOW, 20, 20,
+                             kWidth, kHeight, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOW);
+    testw::DispatchPending();
+    RECT update{};
+    ASSERT_FALSE(GetUpdateRect(window_, &update, FALSE)) << "the first paint left a region";
+
+    // Resized from outside, as a user or a manager would.
+    const int width = kWidth + c.WidthChange, height = kHeight + c.HeightChange;
+    testx::Observer observer;
+    XResizeWindow(observer.display(), XWindowOf(window_), width, height);
+    XSync(observer.display(), False);
+    ASSERT_TRUE(testw::DispatchUntil([&] {
+        win32::ProcessPendingEvents();
+        RECT client{};
+        GetClientRect(window_, &client);
+        return client.right == width && client.bottom == height;
+    }));
+    // Whatever the server exposes has arrived by the time it answers a round trip.
+    SyncLayer();
+    win32::ProcessPendingEvents();
+    const bool pending = GetUpdateRect(window_, &update, FALSE);
+    if (c.Whole) {
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(update.left, 0);
+        EXPECT_EQ(update.top, 0);
+        EXPECT_EQ(update.right, width);
+        EXPECT_EQ(update.bottom, height);
+    } else {
+        EXPECT_FALSE(pending) << update.left << "," << update.top << "-" << update.right << ","
+                              << update.bottom;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ClassRedrawStyle, testing::ValuesIn(kRedrawCases),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 TEST_F(Painting, WindowDcOfADestroyedWindowDrawsNothingAndDoesNotCrash) {
     HDC dc = GetDC(window_);

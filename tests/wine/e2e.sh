@@ -13,6 +13,11 @@
 #    handler, missing "=", unterminated string), the program shows the
 #    framework's exception display naming the property and the line, and exits
 #    with a non-zero code.
+# 4. On a virtual desktop larger than any buffer a 32-bit program can have, the
+#    window is made 32767 x 32767: its paint fails and the error is shown.
+#    Once the user has dismissed the dialog and set the window back to
+#    615 x 582 (in either order), the client area shows the chart again with
+#    no other help; closing still ends with exit code 0.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -43,7 +48,21 @@ stop_program() {
   fi
   program_pid=""
 }
-trap stop_program EXIT
+
+# Section 4 runs the program on a large virtual desktop, chosen in the
+# prefix's registry; the choice is undone when the test ends, however it ends.
+large_desktop=radarchart-large
+desktop_key='HKCU\Software\Wine\Explorer'
+use_large_desktop() {
+  wine reg add "$desktop_key" /v Desktop /d "$large_desktop" /f >/dev/null &&
+    wine reg add "$desktop_key\Desktops" /v "$large_desktop" /d 32767x32767 /f >/dev/null
+}
+leave_large_desktop() {
+  wine reg delete "$desktop_key" /v Desktop /f >/dev/null 2>&1
+  wine reg delete "$desktop_key\Desktops" /v "$large_desktop" /f >/dev/null 2>&1
+}
+
+trap 'stop_program; leave_large_desktop' EXIT
 
 # Waits up to $2 seconds for child $1 to end; sets exit_code to its exit code,
 # or to "timeout".
@@ -205,6 +224,84 @@ for case_line in "${bad_forms[@]}"; do
   IFS='|' read -r property replacement named <<<"$case_line"
   check_bad_form "$property" "$replacement" "$named"
 done
+
+# ---- 4. An impossible size, undone --------------------------------------------------
+# A Wine virtual desktop of X's largest size lets the window grow past the
+# screen (a window cannot be made larger than its desktop). 32767 x 32767 x 4
+# bytes is all but the whole 4 GiB that a 32-bit program can address even when
+# large-address aware, so its buffer can never be had.
+
+# Presses OK in every error dialog, until none comes within a few seconds
+# (dismissing one lets the program try its paint again, which may fail again).
+dismiss_dialogs() {
+  local _
+  for _ in 1 2 3 4 5 6; do
+    wine "$probe" dialog 3 >/dev/null 2>&1 || return 0
+  done
+  fail "$1: the error dialog keeps coming back"
+}
+
+impossible_size() {
+  local order=$1 shot="$out/impossible-$1.png" big back dx dy mismatches attempt
+  wine "$program" &
+  program_pid=$!
+  if ! wine "$probe" client Form1 60 >/dev/null; then
+    fail "$order: no window titled \"Form1\" on the large desktop"
+    stop_program
+    return
+  fi
+  big=$(wine "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
+  echo "$order: resized to: $big"
+  [ "$big" = "window 192 107 32767 32767" ] || fail "$order: the window did not reach 32767x32767"
+  if [ "$order" = dismiss-then-resize ]; then
+    wine "$probe" dialog 30 >/dev/null || fail "$order: no error dialog at 32767x32767"
+  else
+    wine "$probe" dialog 30 keep >/dev/null || fail "$order: no error dialog at 32767x32767"
+  fi
+  back=$(wine "$probe" resize Form1 615 582 | tr -d "\r")
+  read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$back")"
+  dismiss_dialogs "$order"
+
+  # The desktop is an X window of its own, framed by the manager: client
+  # coordinates are relative to its inside.
+  read -r dx dy <<<"$(xwininfo -name "$large_desktop - Wine desktop" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+  local saved_probes=("${probes[@]}") line
+  probes=()
+  for line in "${saved_probes[@]}"; do
+    [[ $line == client-bottom-right* ]] || probes+=("$line")
+  done
+  probes+=("client-bottom-right $((cw - 3)) $((ch - 3)) 0 0 0 0")
+  mismatches="no screenshot"
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    import -window root "$shot"
+    mismatches=$(check_probes "$shot" $((dx + cx)) $((dy + cy))) && break
+    sleep 0.5
+  done
+  probes=("${saved_probes[@]}")
+  if [ -n "$mismatches" ]; then
+    fail "$order: after the size came back the client area does not show the chart (see $shot):"
+    echo "$mismatches" >&2
+  else
+    echo "$order: chart seen again after $attempt screenshot(s): $shot"
+  fi
+
+  wine "$probe" close Form1 >/dev/null
+  wait_exit "$program_pid" 30
+  if [ "$exit_code" = 0 ]; then
+    program_pid=""
+  else
+    fail "$order: after the close request the exit code is $exit_code, expected 0"
+  fi
+  stop_program
+}
+
+if use_large_desktop; then
+  for order in dismiss-then-resize resize-then-dismiss; do impossible_size "$order"; done
+else
+  fail "could not set up a large virtual desktop"
+fi
+leave_large_desktop
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2

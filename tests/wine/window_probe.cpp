@@ -5,10 +5,16 @@
 //       waits for a visible top-level window titled TITLE and prints
 //       "window X Y W H" (outer rectangle) and "client X Y W H" (client area),
 //       in screen coordinates, which under Wine are the X root's.
-//   window_probe dialog [SECONDS]
+//   window_probe dialog [SECONDS [keep]]
 //       waits for a message box, prints "caption ..." and one "text ..." line
 //       per static text in it, and one "shown ..." line per visible top-level
-//       window with a title at that moment; then presses its OK button.
+//       window with a title at that moment; then presses its OK button,
+//       unless told to keep it open.
+//   window_probe resize TITLE WIDTH HEIGHT
+//       sets the outer size of the window titled TITLE, as a user dragging its
+//       border would, and prints its rectangles as "client" does.
+//   window_probe close TITLE
+//       asks the window titled TITLE to close (WM_CLOSE), as its close button does.
 //   window_probe set-resource EXE NAME FILE
 //       replaces the RCDATA resource NAME of EXE with the bytes of FILE.
 //
@@ -41,17 +47,18 @@ double Seconds(int argc, char** argv, int index) {
     return argc > index ? std::atof(argv[index]) : 30.0;
 }
 
-int PrintClient(const char* title, double seconds) {
+HWND WaitForVisible(const char* title, double seconds) {
     HWND window = WaitFor(
         [&] {
             HWND w = FindWindowA(NULL, title);
             return (w && IsWindowVisible(w)) ? w : NULL;
         },
         seconds);
-    if (!window) {
-        std::fprintf(stderr, "no visible window titled \"%s\"\n", title);
-        return 1;
-    }
+    if (!window) std::fprintf(stderr, "no visible window titled \"%s\"\n", title);
+    return window;
+}
+
+void PrintRectangles(HWND window) {
     RECT outer, client;
     GetWindowRect(window, &outer);
     GetClientRect(window, &client);
@@ -60,6 +67,33 @@ int PrintClient(const char* title, double seconds) {
     std::printf("window %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
                 outer.bottom - outer.top);
     std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+}
+
+int PrintClient(const char* title, double seconds) {
+    HWND window = WaitForVisible(title, seconds);
+    if (!window) return 1;
+    PrintRectangles(window);
+    return 0;
+}
+
+int Resize(const char* title, int width, int height) {
+    HWND window = WaitForVisible(title, 10);
+    if (!window) return 1;
+    // Sent, not posted: it returns once the window has its new size (and has
+    // been told), while the program's own paint comes later, as it would.
+    if (!SetWindowPos(window, NULL, 0, 0, width, height,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        std::fprintf(stderr, "cannot resize \"%s\" (error %lu)\n", title, GetLastError());
+        return 1;
+    }
+    PrintRectangles(window);
+    return 0;
+}
+
+int Close(const char* title) {
+    HWND window = WaitForVisible(title, 10);
+    if (!window) return 1;
+    PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
 }
 
@@ -87,7 +121,7 @@ BOOL CALLBACK PrintShownWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
-int AnswerDialog(double seconds) {
+int AnswerDialog(double seconds, bool press) {
     HWND dialog = WaitFor(
         [] {
             // "#32770" is the window class of every dialog, message boxes included.
@@ -103,7 +137,7 @@ int AnswerDialog(double seconds) {
     EnumChildWindows(dialog, PrintStaticText, 0);
     EnumWindows(PrintShownWindow, 0);
     std::fflush(stdout);
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (press) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
 }
 
@@ -157,7 +191,9 @@ int SetResource(const char* exe, const char* name, const char* file) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: window_probe client TITLE [SECONDS]\n"
-                 "       window_probe dialog [SECONDS]\n"
+                 "       window_probe dialog [SECONDS [keep]]\n"
+                 "       window_probe resize TITLE WIDTH HEIGHT\n"
+                 "       window_probe close TITLE\n"
                  "       window_probe set-resource EXE NAME FILE\n");
     return 2;
 }
@@ -168,7 +204,12 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "client" && argc >= 3) return PrintClient(argv[2], Seconds(argc, argv, 3));
-    if (command == "dialog") return AnswerDialog(Seconds(argc, argv, 2));
+    if (command == "dialog")
+        return AnswerDialog(Seconds(argc, argv, 2),
+                            !(argc > 3 && std::strcmp(argv[3], "keep") == 0));
+    if (command == "resize" && argc == 5)
+        return Resize(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (command == "close" && argc == 3) return Close(argv[2]);
     if (command == "set-resource" && argc == 5) return SetResource(argv[2], argv[3], argv[4]);
     return Usage();
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -66,6 +67,20 @@ void TApplication::Terminate() {
 
 void TApplication::FormDestroyed(TForm* Form) {
     if (mainForm_ == Form) mainForm_ = nullptr;
+    failedPaints_.erase(std::remove(failedPaints_.begin(), failedPaints_.end(), Form),
+                        failedPaints_.end());
+}
+
+void TApplication::PaintFailed(TForm* Form) {
+    if (std::find(failedPaints_.begin(), failedPaints_.end(), Form) == failedPaints_.end())
+        failedPaints_.push_back(Form);
+}
+
+void TApplication::RepaintFailedForms() {
+    std::vector<TForm*> forms;
+    forms.swap(failedPaints_);
+    for (TForm* form : forms)
+        if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
 }
 
 void TApplication::ShowException(const Exception* E) {
@@ -85,7 +100,10 @@ void TApplication::ShowException(const Exception* E) {
     } showing{showingException_};
     HWND owner =
         mainForm_ != nullptr && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
-    messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
+    // Once the user has seen the error, failed paints are tried again: one
+    // try per dialog, never a loop. A dialog that could not be shown at all
+    // (0) tries nothing, or a lasting failure would repaint for ever.
+    if (messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR) != 0) RepaintFailedForms();
 }
 
 void TApplication::HandleException(TObject* /*Sender*/) {

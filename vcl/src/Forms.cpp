@@ -70,7 +70,12 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     try {
         form->WndProc(message);
     } catch (...) {
-        if (Application != nullptr) Application->HandleException(form);
+        if (Application != nullptr) {
+            // The failed paint ended and its region is valid, yet not painted:
+            // nothing would ask for it again.
+            if (msg == WM_PAINT) Application->PaintFailed(form);
+            Application->HandleException(form);
+        }
     }
     // After CM_RELEASE the form is gone and only the message is left to use;
     // at WM_NCDESTROY it still exists (it may be inside its destructor).
@@ -141,8 +146,10 @@ void TForm::CreateHandle() {
     if (registered.count(className) == 0) {
         WNDCLASSEX windowClass{};
         windowClass.cbSize = sizeof windowClass;
-        // No CS_HREDRAW/CS_VREDRAW: a resize repaints only the area it uncovers.
-        windowClass.style = CS_DBLCLKS;
+        // A resize repaints the whole client area, as a framework form's does.
+        // Shrinking uncovers nothing, so without these a paint that failed at
+        // a larger size would never be made good by the size coming back.
+        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
         windowClass.lpfnWndProc = FormWindowProc;
         windowClass.hInstance = instance;
         // No background brush: erasing is WM_ERASEBKGND's, with the form's Color.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
@@ -161,7 +162,9 @@ public:
     // Shows the message of E in an error dialog titled with Title. Only one
     // such dialog is open at a time: an exception raised while one is showing
     // (the dialog handles messages, which may fail again) is written to
-    // standard error only.
+    // standard error only. When the dialog closes, every form whose paint
+    // failed meanwhile is invalidated as a whole, so it is painted again
+    // whether or not what made it fail is over.
     void ShowException(const Exception* E);
     // Shows the exception being handled; call it inside a catch block.
     // Exceptions of other kinds are shown by their what(), others with an
@@ -173,7 +176,11 @@ public:
 
 private:
     friend class TForm;
+    friend LRESULT CALLBACK FormWindowProc(HWND, UINT, WPARAM, LPARAM);
     void FormDestroyed(TForm* Form);
+    // Forms whose paint failed are painted anew once the error dialog closes.
+    void PaintFailed(TForm* Form);
+    void RepaintFailedForms();
     // Handles one message; false once the quit message has arrived.
     bool ProcessMessage(MSG& Message);
     void Dispatch(const MSG& Message);
@@ -181,6 +188,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool showingException_ = false;
+    std::vector<TForm*> failedPaints_;
     std::string title_;
     TMessageBoxFunction messageBox_;
 };
