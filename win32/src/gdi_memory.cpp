@@ -17,24 +17,6 @@ namespace {
 // bitmaps keeps the failure where Win32 has it instead of in the allocator.
 constexpr size_t kMaxBitmapBytes = std::numeric_limits<int32_t>::max();
 
-Brush* StockBrush(int index) {
-    static Brush* brushes[] = {
-        new Brush(RGB(255, 255, 255), false), new Brush(RGB(192, 192, 192), false),
-        new Brush(RGB(128, 128, 128), false), new Brush(RGB(64, 64, 64), false),
-        new Brush(RGB(0, 0, 0), false),       new Brush(RGB(0, 0, 0), true),
-    };
-    static const bool registered = [] {
-        for (Brush* brush : brushes) {
-            brush->Stock = true;
-            RegisterObject(brush);
-        }
-        return true;
-    }();
-    (void)registered;
-    if (index < 0 || index >= static_cast<int>(sizeof brushes / sizeof brushes[0])) return nullptr;
-    return brushes[index];
-}
-
 // The 1 x 1 bitmap every new memory DC starts with.
 Bitmap* DefaultBitmap() {
     static uint32_t pixel = 0;
@@ -71,7 +53,10 @@ Bitmap* NewBitmap(LONG width, LONG height, bool topDown, bool isDib) {
     bitmap->IsDib = isDib;
     bitmap->Bits = block->Data;
     bitmap->Bytes = stride * rows;
-    RegisterObject(bitmap);
+    if (!RegisterObject(bitmap)) {
+        delete bitmap;
+        return nullptr;
+    }
     return bitmap;
 }
 
@@ -84,9 +69,26 @@ BOOL Fail(DWORD error) {
 
 namespace win32 {
 
+Brush* StockBrush(int index) {
+    static Brush* brushes[] = {
+        new Brush(RGB(255, 255, 255), false), new Brush(RGB(192, 192, 192), false),
+        new Brush(RGB(128, 128, 128), false), new Brush(RGB(64, 64, 64), false),
+        new Brush(RGB(0, 0, 0), false),       new Brush(RGB(0, 0, 0), true),
+    };
+    static const bool registered = [] {
+        for (Brush* brush : brushes) {
+            brush->Stock = true;
+            RegisterObject(brush);
+        }
+        return true;
+    }();
+    (void)registered;
+    if (index < 0 || index >= static_cast<int>(sizeof brushes / sizeof brushes[0])) return nullptr;
+    return brushes[index];
+}
+
 MemoryDc::MemoryDc() : DeviceContext(OBJ_MEMDC) {
-    SelectedBitmap = DefaultBitmap();
-    SelectedBrush = StockBrush(WHITE_BRUSH);
+    Select(DefaultBitmap());
 }
 
 int MemoryDc::Fill(const RECT& rect, COLORREF color) {
@@ -141,15 +143,17 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
         return nullptr;
     }
     auto* dc = new MemoryDc;
-    RegisterObject(dc);
+    if (!RegisterObject(dc)) {
+        delete dc;
+        return nullptr;
+    }
     return ToHandle<HDC>(dc);
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
     auto* dc = Lookup<MemoryDc>(hdc);
     if (dc == nullptr) return Fail(ERROR_INVALID_HANDLE);
-    UnregisterObject(dc);
-    delete dc;
+    delete dc;  // lets go of its bitmap and brush
     return TRUE;
 }
 
@@ -195,27 +199,22 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOI
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     auto* dc = Lookup<DeviceContext>(hdc);
-    GdiObject* object = LookupObject(h);
-    if (dc == nullptr || object == nullptr) {
+    if (dc == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    // As on Win32, a dead or made-up object, or one no DC can hold, fails
+    // and leaves the last error alone.
+    GdiObject* object = LookupObject(h);
     if (auto* bitmap = dynamic_cast<Bitmap*>(object)) {
-        // Bitmaps go into memory DCs only, and into one DC at a time.
+        // Bitmaps go into memory DCs only, and (but for the stock one) into
+        // one DC at a time.
         if (dc->Type != OBJ_MEMDC) return nullptr;
-        if (bitmap->SelectedInto != nullptr && bitmap->SelectedInto != dc) return nullptr;
-        Bitmap* previous = dc->SelectedBitmap;
-        if (previous->SelectedInto == dc) previous->SelectedInto = nullptr;
-        if (!bitmap->Stock) bitmap->SelectedInto = dc;
-        dc->SelectedBitmap = bitmap;
-        return previous;
+        if (!bitmap->Stock && bitmap->Selections > 0 && dc->SelectedBitmap != bitmap)
+            return nullptr;
+        return ToHandle<HGDIOBJ>(dc->Select(bitmap));
     }
-    if (auto* brush = dynamic_cast<Brush*>(object)) {
-        Brush* previous = dc->SelectedBrush;
-        dc->SelectedBrush = brush;
-        return previous;
-    }
-    SetLastError(ERROR_INVALID_PARAMETER);
+    if (auto* brush = dynamic_cast<Brush*>(object)) return ToHandle<HGDIOBJ>(dc->Select(brush));
     return nullptr;
 }
 
@@ -225,15 +224,13 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
         return Fail(ERROR_INVALID_HANDLE);
     if (object->Stock) return TRUE;
     // An object still selected into a DC stays alive: the DC draws with it.
-    if (auto* bitmap = dynamic_cast<Bitmap*>(object); bitmap && bitmap->SelectedInto != nullptr)
-        return FALSE;
-    UnregisterObject(object);
+    if (object->Selections > 0) return FALSE;
     delete object;
     return TRUE;
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
-    return StockBrush(i);
+    return ToHandle<HGDIOBJ>(StockBrush(i));
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
@@ -241,9 +238,9 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     if (dc == nullptr) return nullptr;
     switch (type) {
         case OBJ_BITMAP:
-            return dc->SelectedBitmap;
+            return ToHandle<HGDIOBJ>(dc->SelectedBitmap);
         case OBJ_BRUSH:
-            return dc->SelectedBrush;
+            return ToHandle<HGDIOBJ>(dc->SelectedBrush);
         default:
             return nullptr;
     }
@@ -284,12 +281,19 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
 
 DWORD WINAPI GetObjectType(HGDIOBJ h) {
     GdiObject* object = LookupObject(h);
-    return object == nullptr ? 0 : object->Type;
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return object->Type;
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
     auto* brush = new Brush(color & 0x00FFFFFF, false);
-    RegisterObject(brush);
+    if (!RegisterObject(brush)) {
+        delete brush;
+        return nullptr;
+    }
     return ToHandle<HBRUSH>(brush);
 }
 

@@ -2,43 +2,95 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
+#include <vector>
 
 namespace win32 {
 namespace {
 
-// All GDI handles live here. Only the program's one thread calls GDI.
-std::unordered_set<const void*>& Table() {
-    static std::unordered_set<const void*> table;
-    return table;
+// A handle holds a slot's index in its low half and the slot's generation in
+// its high half. A slot's generation goes up each time its object dies, so an
+// old handle to it no longer matches; a slot whose generation has run out is
+// never used again. Generations start at 1, so no handle is null or as small
+// as the (HBRUSH)(COLOR_x + 1) values FillRect takes.
+constexpr unsigned kIndexBits = sizeof(uintptr_t) * 4;
+constexpr uintptr_t kIndexMask = (uintptr_t{1} << kIndexBits) - 1;
+constexpr uintptr_t kLastGeneration = ~uintptr_t{0} >> kIndexBits;
+
+struct Slot {
+    GdiObject* Object = nullptr;
+    uintptr_t Generation = 1;
+};
+
+// Only the program's one thread calls GDI.
+struct HandleTable {
+    std::vector<Slot> Slots;
+    std::vector<uintptr_t> FreeSlots;  // indices of empty slots that may be used again
+};
+
+// Never destroyed: objects may die in static destructors after it would be.
+HandleTable& Table() {
+    static HandleTable* table = new HandleTable;
+    return *table;
 }
 
 }  // namespace
 
-void RegisterObject(GdiObject* object) {
-    Table().insert(object);
+GdiObject::~GdiObject() {
+    if (Handle != 0) UnregisterObject(this);
+}
+
+bool RegisterObject(GdiObject* object) {
+    HandleTable& table = Table();
+    uintptr_t index;
+    if (!table.FreeSlots.empty()) {
+        index = table.FreeSlots.back();
+        table.FreeSlots.pop_back();
+    } else if (table.Slots.size() <= kIndexMask) {
+        index = table.Slots.size();
+        table.Slots.emplace_back();
+    } else {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    Slot& slot = table.Slots[index];
+    slot.Object = object;
+    object->Handle = (slot.Generation << kIndexBits) | index;
+    return true;
 }
 
 void UnregisterObject(GdiObject* object) {
-    Table().erase(object);
+    if (LookupObject(reinterpret_cast<const void*>(object->Handle)) != object) return;
+    HandleTable& table = Table();
+    const uintptr_t index = object->Handle & kIndexMask;
+    Slot& slot = table.Slots[index];
+    slot.Object = nullptr;
+    if (slot.Generation < kLastGeneration) {
+        ++slot.Generation;
+        table.FreeSlots.push_back(index);
+    }
+    object->Handle = 0;
 }
 
 GdiObject* LookupObject(const void* handle) {
-    if (handle == nullptr) return nullptr;
-    auto& table = Table();
-    if (table.find(handle) == table.end()) return nullptr;
-    return static_cast<GdiObject*>(const_cast<void*>(handle));
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    const HandleTable& table = Table();
+    const uintptr_t index = value & kIndexMask;
+    if (index >= table.Slots.size()) return nullptr;
+    const Slot& slot = table.Slots[index];
+    return slot.Generation == value >> kIndexBits ? slot.Object : nullptr;
 }
 
 Bitmap::~Bitmap() {
     ReleasePixels(Block);
 }
 
-DeviceContext::DeviceContext(DWORD type) : GdiObject(type) {}
+DeviceContext::DeviceContext(DWORD type) : GdiObject(type) {
+    Select(StockBrush(WHITE_BRUSH));
+}
 
 DeviceContext::~DeviceContext() {
-    if (SelectedBitmap != nullptr && SelectedBitmap->SelectedInto == this)
-        SelectedBitmap->SelectedInto = nullptr;
+    if (SelectedBitmap != nullptr) --SelectedBitmap->Selections;
+    --SelectedBrush->Selections;
 }
 
 bool ClipBlit(int& x, int& y, int& cx, int& cy, int& sx, int& sy, int sw, int sh, int dw, int dh,

@@ -1,6 +1,7 @@
-// The layer's GDI object model: every HDC, HBITMAP and HBRUSH handed out is a
-// pointer to one of these, registered in a table so a stale or made-up handle
-// is refused (as Win32 refuses it) instead of being dereferenced.
+// The layer's GDI object model. Every HDC, HBITMAP and HBRUSH handed out names
+// a slot of one table and the slot's generation, so a made-up handle, or one
+// whose object has died, is refused (as Win32 refuses it) even when a new
+// object now lives where the old one did.
 #pragma once
 
 #include <windows.h>
@@ -14,16 +15,21 @@ namespace win32 {
 
 struct GdiObject {
     explicit GdiObject(DWORD type) : Type(type) {}
-    virtual ~GdiObject() = default;
+    virtual ~GdiObject();  // unregisters the object if it still is
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
 
     const DWORD Type;    // OBJ_* value
     bool Stock = false;  // stock objects are never freed
+    // DCs the object is selected into: DeleteObject refuses it meanwhile.
+    int Selections = 0;
+    uintptr_t Handle = 0;  // 0 until registered
 };
 
-// Handle table: Register on creation, Unregister before deletion.
-void RegisterObject(GdiObject* object);
+// Handle table: Register on creation (false when the table is full, with the
+// last error set), Unregister before deletion. A handle is never given to
+// another object while the process lives.
+bool RegisterObject(GdiObject* object);
 void UnregisterObject(GdiObject* object);
 GdiObject* LookupObject(const void* handle);
 
@@ -33,8 +39,8 @@ T* Lookup(const void* handle) {
 }
 
 template <class Handle>
-Handle ToHandle(GdiObject* object) {
-    return reinterpret_cast<Handle>(object);
+Handle ToHandle(const GdiObject* object) {
+    return object == nullptr ? nullptr : reinterpret_cast<Handle>(object->Handle);
 }
 
 struct Brush : GdiObject {
@@ -42,6 +48,9 @@ struct Brush : GdiObject {
     COLORREF Color;
     bool Hollow;
 };
+
+// WHITE_BRUSH and the other stock brushes, or null for an unknown index.
+Brush* StockBrush(int index);
 
 struct DeviceContext;
 
@@ -59,7 +68,6 @@ struct Bitmap : GdiObject {
     uint8_t* Bits = nullptr;  // first row in memory
     size_t Bytes = 0;
     PixelBlock* Block = nullptr;  // where Bits live (null for stock bitmaps)
-    DeviceContext* SelectedInto = nullptr;
 
     // Address of image row y (0 = top), honouring the row order.
     uint32_t* Row(LONG y) const {
@@ -69,10 +77,16 @@ struct Bitmap : GdiObject {
 };
 
 // A device context: a memory DC draws into its selected bitmap; a window DC
-// (provided by the window side of the layer) draws into a window.
+// (provided by the window side of the layer) draws into a window. Every DC
+// starts with the white stock brush; it lets go of what it holds when it dies.
 struct DeviceContext : GdiObject {
     explicit DeviceContext(DWORD type);
     ~DeviceContext() override;
+
+    // Puts object (not null) into the DC in place of the one of its kind, and
+    // returns that one.
+    Bitmap* Select(Bitmap* bitmap) { return Exchange(SelectedBitmap, bitmap); }
+    Brush* Select(Brush* brush) { return Exchange(SelectedBrush, brush); }
 
     Bitmap* SelectedBitmap = nullptr;
     Brush* SelectedBrush = nullptr;
@@ -81,6 +95,16 @@ struct DeviceContext : GdiObject {
     virtual int Fill(const RECT& rect, COLORREF color) = 0;
     // Copies cx x cy pixels of source, from (sx, sy), to (x, y) of this DC.
     virtual BOOL CopyFrom(int x, int y, int cx, int cy, const Bitmap& source, int sx, int sy) = 0;
+
+private:
+    template <class T>
+    static T* Exchange(T*& slot, T* object) {
+        ++object->Selections;
+        T* previous = slot;
+        if (previous != nullptr) --previous->Selections;
+        slot = object;
+        return previous;
+    }
 };
 
 struct MemoryDc : DeviceContext {

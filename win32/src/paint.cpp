@@ -168,7 +168,8 @@ struct ScreenDc : DeviceContext {
 bool SendErase(const WindowPtr& window, Region region) {
     auto* dc = new WindowDc(window, region, false);
     RegisterObject(dc);
-    const bool erased = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+    const bool erased =
+        Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ToHandle<HDC>(dc)), 0) != 0;
     UnregisterObject(dc);
     delete dc;
     return erased;
@@ -198,7 +199,8 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     lpPaint->hdc = ToHandle<HDC>(dc);
     lpPaint->rcPaint = BoundingBox(dc->Clip);
     if (erase) {
-        const bool erased = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+        const bool erased =
+            Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) != 0;
         lpPaint->fErase = erased ? FALSE : TRUE;
     }
     return lpPaint->hdc;
