@@ -12,8 +12,9 @@
 //   this subset draws into DIB sections only. A handle that is no DC at all
 //   is InvalidParameter. If at drawing time the DC has no such DIB any more
 //   (deleted, or another bitmap selected), the call returns Win32Error.
-// - Coordinates whose magnitude exceeds 2^22 are ValueOverflow: Cairo's
-//   fixed-point coordinates cannot carry them.
+// - Coordinates whose magnitude exceeds 2^22 are ValueOverflow. Cairo's
+//   fixed point and our rasteriser's (24.8 in 32 bits) both hold 2^23; the
+//   other half is left for the pen's reach beyond the points (outline.cpp).
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

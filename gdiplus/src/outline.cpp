@@ -19,10 +19,13 @@ constexpr double kPixelShift = 0.5;
 constexpr double kTolerance = 0.02;
 // Past this many chords per curve, leave the ellipse to Cairo.
 constexpr int kMaxChords = 8192;
-// Pens wider than this are left to Cairo: with coordinates of up to 2^22
-// (all the flat API accepts), the outline then stays inside the
-// rasteriser's 24.8 fixed point.
-constexpr double kMaxWidth = 4194304.0;
+// How far an outline may reach beyond the points it follows. The flat API
+// accepts coordinates of up to 2^22 pixels (flat.cpp); 2^21 more keeps every
+// outline point inside the 2^23 that the rasteriser's 24.8 fixed point holds
+// (raster.cpp). Pens wider than twice this, and miters reaching further, are
+// left to Cairo.
+constexpr double kMaxReach = 2097152.0;  // 2^21
+constexpr double kMaxWidth = 2.0 * kMaxReach;
 
 Vec Shift(double x, double y) {
     return {x + kPixelShift, y + kPixelShift};
@@ -92,10 +95,11 @@ bool EllipseStroke(double x, double y, double w, double h, double width, raster:
     return true;
 }
 
-bool ConvexPolygonStroke(const Point* points, int count, double width, double miterLimit,
-                         raster::Path* path) {
-    if (width > kMaxWidth) return false;
-    // Drop repeated points, including a last one equal to the first.
+namespace {
+
+// The polygon's corners with repeated points dropped, a last one equal to
+// the first included.
+std::vector<Vec> DistinctCorners(const Point* points, int count) {
     std::vector<Vec> v;
     v.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -103,70 +107,108 @@ bool ConvexPolygonStroke(const Point* points, int count, double width, double mi
         if (v.empty() || p.X != v.back().X || p.Y != v.back().Y) v.push_back(p);
     }
     while (v.size() > 1 && v.back().X == v.front().X && v.back().Y == v.front().Y) v.pop_back();
-    const size_t n = v.size();
-    if (n < 3) return false;
+    return v;
+}
 
-    // Convex and simple: every turn the same way, one turn in all.
+// 1 for a simple convex polygon whose corners run with positive area, -1 for
+// one that runs the other way, 0 for any other: every turn the same way, one
+// turn in all.
+int ConvexOrientation(const std::vector<Vec>& v) {
+    const size_t n = v.size();
     double area = 0.0, turning = 0.0;
     int sign = 0;
     for (size_t i = 0; i < n; ++i) {
         const Vec a = v[i], b = v[(i + 1) % n], c = v[(i + 2) % n];
         const Vec e1{b.X - a.X, b.Y - a.Y}, e2{c.X - b.X, c.Y - b.Y};
         const double cross = Cross(e1, e2);
-        if (cross == 0.0) return false;  // a straight or reversing corner
+        if (cross == 0.0) return 0;  // a straight or reversing corner
         const int s = cross > 0 ? 1 : -1;
-        if (sign != 0 && s != sign) return false;
+        if (sign != 0 && s != sign) return 0;
         sign = s;
         turning += std::atan2(cross, Dot(e1, e2));
         area += Cross(a, b);
     }
-    if (std::fabs(std::fabs(turning) - 2.0 * kPi) > 1e-6) return false;  // a star winds more
-    const double orient = area > 0 ? 1.0 : -1.0;
+    if (std::fabs(std::fabs(turning) - 2.0 * kPi) > 1e-6) return 0;  // a star winds more
+    return area > 0 ? 1 : -1;
+}
 
-    // Outward unit normal of each edge i (from v[i] to v[i+1]).
+// Outward unit normal of each edge i (from v[i] to v[i+1]).
+std::vector<Vec> OutwardNormals(const std::vector<Vec>& v, int orientation) {
+    const size_t n = v.size();
     std::vector<Vec> normal(n);
     for (size_t i = 0; i < n; ++i) {
         const Vec a = v[i], b = v[(i + 1) % n];
         const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::sqrt(dx * dx + dy * dy);
-        normal[i] = {orient * dy / len, -orient * dx / len};
+        normal[i] = {orientation * dy / len, -orientation * dx / len};
     }
-    // Each corner moves along the sum of its two normals, as far as puts both
-    // offset edges at half the pen's width: the miter.
-    const double half = width * 0.5;
-    std::vector<Vec> miter(n);
+    return normal;
+}
+
+// Each corner moves along the sum of its two normals, as far as puts both
+// offset edges at half the pen's width: the miter, per unit of half width.
+// False where a corner is past the miter limit, or reaches further than the
+// rasteriser's fixed point leaves room for.
+bool Miters(const std::vector<Vec>& normal, double half, double miterLimit,
+            std::vector<Vec>* miter) {
+    const size_t n = normal.size();
+    miter->resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Vec n1 = normal[(i + n - 1) % n], n2 = normal[i];
         const double d = 1.0 + Dot(n1, n2);
         if (d <= 0.0) return false;
         const Vec m{(n1.X + n2.X) / d, (n1.Y + n2.Y) / d};
         if (Dot(m, m) > miterLimit * miterLimit) return false;  // Cairo would bevel here
-        miter[i] = m;
+        if (half * half * Dot(m, m) > kMaxReach * kMaxReach) return false;
+        (*miter)[i] = m;
     }
-    // The inner polygon must keep every edge's direction, or the pen fills it.
+    return true;
+}
+
+// The inner polygon must keep every edge's direction, or the pen fills it.
+bool InsideStaysOpen(const std::vector<Vec>& v, const std::vector<Vec>& miter, double half) {
+    const size_t n = v.size();
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
         const Vec inner{(v[j].X - half * miter[j].X) - (v[i].X - half * miter[i].X),
                         (v[j].Y - half * miter[j].Y) - (v[i].Y - half * miter[i].Y)};
         if (Dot(inner, {v[j].X - v[i].X, v[j].Y - v[i].Y}) <= 0.0) return false;
     }
+    return true;
+}
 
-    for (size_t i = 0; i < n; ++i) {
-        const Vec p = Shift(v[i].X + half * miter[i].X, v[i].Y + half * miter[i].Y);
-        if (i == 0) {
-            path->MoveTo(p);
-        } else {
-            path->LineTo(p);
-        }
-    }
+// The corners moved by offset along their miters, as one closed figure, in
+// the corners' order or the other way round.
+void AddOffsetPolygon(const std::vector<Vec>& v, const std::vector<Vec>& miter, double offset,
+                      bool reversed, raster::Path* path) {
+    const size_t n = v.size();
     for (size_t k = 0; k < n; ++k) {
-        const size_t i = (n - k) % n;  // the other way round
-        const Vec p = Shift(v[i].X - half * miter[i].X, v[i].Y - half * miter[i].Y);
+        const size_t i = reversed ? (n - k) % n : k;
+        const Vec p = Shift(v[i].X + offset * miter[i].X, v[i].Y + offset * miter[i].Y);
         if (k == 0) {
             path->MoveTo(p);
         } else {
             path->LineTo(p);
         }
     }
+}
+
+}  // namespace
+
+bool ConvexPolygonStroke(const Point* points, int count, double width, double miterLimit,
+                         raster::Path* path) {
+    if (width > kMaxWidth) return false;
+    const std::vector<Vec> v = DistinctCorners(points, count);
+    if (v.size() < 3) return false;
+    const int orientation = ConvexOrientation(v);
+    if (orientation == 0) return false;
+    const double half = width * 0.5;
+    std::vector<Vec> miter;
+    if (!Miters(OutwardNormals(v, orientation), half, miterLimit, &miter)) return false;
+    if (!InsideStaysOpen(v, miter, half)) return false;
+    // Outer polygon one way round, inner the other, so that nonzero leaves
+    // the inside of the ring empty.
+    AddOffsetPolygon(v, miter, half, false, path);
+    AddOffsetPolygon(v, miter, -half, true, path);
     return true;
 }
 

@@ -17,7 +17,7 @@ namespace outline {
 
 // A pen of the given width along the segment, flat caps: a rectangle (nothing
 // for a segment of no length). Each builder also declines a pen too wide for
-// the rasteriser's fixed point (over 2^22 pixels).
+// the rasteriser's fixed point (over 2^22 pixels, see outline.cpp).
 bool Line(double x1, double y1, double x2, double y2, double width, raster::Path* path);
 
 // A pen on the ellipse inscribed in (x, y, w, h): the outer and the inner
@@ -27,7 +27,8 @@ bool EllipseStroke(double x, double y, double w, double h, double width, raster:
 
 // A pen on a closed convex polygon with miter joins: the outer polygon of
 // mitred corners and the inner one. Declines a polygon that is not simple
-// and convex, a corner past the miter limit, and a pen that closes the inside.
+// and convex, a corner past the miter limit or reaching over 2^21 pixels out,
+// and a pen that closes the inside.
 bool ConvexPolygonStroke(const Point* points, int count, double width, double miterLimit,
                          raster::Path* path);
 

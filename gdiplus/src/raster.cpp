@@ -29,8 +29,9 @@ inline int64_t Round(double v) {
     return i;
 }
 
-// Coordinates stay within 2^23 pixels (the flat API refuses larger ones and
-// the outline builders decline wider pens), so 24.8 fits 32 bits.
+// Coordinates stay within 2^23 pixels, so 24.8 fits 32 bits: the flat API
+// refuses points beyond 2^22 (flat.cpp), and the outline builders decline a
+// pen or miter that would reach more than 2^21 further (outline.cpp).
 inline int32_t ToFixed(double v) {
     return static_cast<int32_t>(Round(v * kOne));
 }

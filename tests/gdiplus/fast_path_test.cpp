@@ -153,6 +153,10 @@ std::vector<Shape> Shapes() {
             Outline("concave outline", {{10, 10}, {110, 10}, {60, 30}, {100, 70}, {20, 70}}, 5.0f)),
         // Past the miter limit.
         ToCairo(Outline("sharp corner", {{10, 40}, {110, 36}, {110, 44}}, 4.0f)),
+        // A miter within the limit that reaches past the rasteriser's fixed point
+        // (the far corner's outline lies 2^23 pixels out); the canvas lies inside the pen.
+        ToCairo(Outline("miter past the fixed point",
+                        {{-4194304, 40}, {4194304, 2247040}, {4194304, -2246960}}, 3000000.0f)),
         ToCairo(Outline("star", {{60, 3}, {85, 75}, {20, 30}, {100, 30}, {35, 75}}, 2.0f)),
         ToCairo(Outline("two points", {{10, 10}, {110, 70}}, 3.0f)),
         ToCairo(Outline("thick inside", {{50, 30}, {70, 30}, {60, 48}}, 14.0f)),

@@ -75,7 +75,7 @@ public:
     // a 32-bit DIB does, so pixels can be sent without conversion.
     bool PixelsMatchDib() const { return pixelsMatchDib_; }
 
-    // Program name and host, for WM_CLASS and WM_CLIENT_MACHINE.
+    // The program's name as it was started, for WM_CLASS and the layer's messages.
     static std::string ProgramName();
 
 private:

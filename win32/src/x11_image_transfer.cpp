@@ -1,9 +1,11 @@
 // Bitmap to window, three ways, fastest first:
 //
-// 1. SharedMemory: the bitmap's pixels already lie in a System V segment
-//    (pixel_memory.cpp) in the server's own format and row order. The server
-//    maps the segment once (XShmAttach) and XShmPutImage sends only the
-//    rectangle's coordinates: no copy in the program, no pixels on the socket.
+// 1. SharedMemory: the bitmap's pixels already lie in shared memory
+//    (pixel_memory.cpp) in the server's own format and row order: a memfd,
+//    passed to the server (xcb_shm_attach_fd), or else a System V segment,
+//    named to it (XShmAttach). The server maps it once, and XShmPutImage then
+//    sends only the rectangle's coordinates: no copy in the program, no
+//    pixels on the socket.
 // 2. SharedStaging: MIT-SHM, but the bitmap cannot be sent as it lies (rows
 //    bottom-up, private memory, another pixel format): its rectangle is copied
 //    into one staging segment first, converted to the window visual's pixels
