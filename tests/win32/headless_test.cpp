@@ -177,6 +177,20 @@ TEST(BadArguments, ClassRegistrationAndCreation) {
     EXPECT_NE(RegisterClassEx(&wc), 0);
 }
 
+// What is not there fails with Win32's own codes: a library by name (no
+// library is a module here), a message text no code has.
+TEST(BadArguments, ModuleAndMessageLookupsFailWithWin32Codes) {
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandle("user32.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), 126u);  // ERROR_MOD_NOT_FOUND
+    EXPECT_NE(GetModuleHandle(nullptr), nullptr);
+    char text[64] = "";
+    EXPECT_EQ(FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x7654321, 0, text, sizeof text,
+                            nullptr),
+              0u);
+    EXPECT_EQ(GetLastError(), 317u);  // ERROR_MR_MID_NOT_FOUND
+}
+
 // ---- Pixel memory --------------------------------------------------------------------------
 
 struct Dib {

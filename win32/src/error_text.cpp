@@ -72,7 +72,7 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LP
     }
     std::string text = SystemText(dwMessageId);
     if (text.empty()) {
-        SetLastError(317);  // ERROR_MR_MID_NOT_FOUND
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
         return 0;
     }
     if (!(dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK)) text += "\r\n";  // as Win32's texts end

@@ -22,7 +22,7 @@ void WINAPI SetLastError(DWORD dwErrCode) {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (lpModuleName == nullptr) return &g_module;
-    SetLastError(126);  // ERROR_MOD_NOT_FOUND: no libraries are modules here
+    SetLastError(ERROR_MOD_NOT_FOUND);  // no libraries are modules here
     return nullptr;
 }
 
