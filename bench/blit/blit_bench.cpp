@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "dib_canvas.h"
 #include "private_xvfb.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
@@ -55,17 +56,6 @@ HWND TheWindow() {
     return window;
 }
 
-HBITMAP MakeDib(bool topDown, void** bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = topDown ? -kHeight : kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
 void BM_BlitToWindow(benchmark::State& state) {
     const Path path = static_cast<Path>(state.range(0));
     HWND window = TheWindow();
@@ -78,7 +68,7 @@ void BM_BlitToWindow(benchmark::State& state) {
     connection->SetShmUsable(path != kPlainImage && savedShm);
     void* bits = nullptr;
     HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP dib = MakeDib(path != kSharedStaging, &bits);
+    HBITMAP dib = testing_support::CreateDib32(kWidth, kHeight, path != kSharedStaging, &bits);
     HGDIOBJ old = SelectObject(memory, dib);
     for (int i = 0; i < kWidth * kHeight; ++i)
         static_cast<uint32_t*>(bits)[i] = 0x203040u * (i & 7);
@@ -115,7 +105,7 @@ void BM_PerPaintBuffer(benchmark::State& state) {
     for (auto _ : state) {
         void* bits = nullptr;
         HDC memory = CreateCompatibleDC(nullptr);
-        HBITMAP dib = MakeDib(true, &bits);
+        HBITMAP dib = testing_support::CreateDib32(kWidth, kHeight, true, &bits);
         HGDIOBJ old = SelectObject(memory, dib);
         RECT client{0, 0, kWidth, kHeight};
         FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

@@ -1,4 +1,4 @@
-// For tests and benchmarks: a memory DC holding a 32-bit DIB section of a chosen size and
+// For tests and benchmarks: 32-bit DIB sections; a memory DC holding one of a chosen size and
 // row order, read back pixel by pixel; and GDI+ started for a scope.
 #pragma once
 
@@ -19,19 +19,25 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "(" << c.R << ", " << c.G << ", " << c.B << ")";
 }
 
+// A 32-bit BI_RGB DIB section, top-down or bottom-up, as the framework makes them; *bits
+// receives where its pixels lie.
+inline HBITMAP CreateDib32(int width, int height, bool topDown, void** bits, HDC dc = nullptr) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = topDown ? -height : height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 class Canvas {
 public:
     Canvas(int width, int height, bool bottomUp = false)
         : width_(width), height_(height), bottomUp_(bottomUp) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = bottomUp ? height : -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        bitmap_ = CreateDib32(width, height, !bottomUp, &bits_, dc_);
         old_ = SelectObject(dc_, bitmap_);
         Clear(0);
     }
@@ -43,6 +49,8 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // The DIB was made and is selected: Dc() draws into it.
+    bool Ready() const { return bits_ != nullptr && old_ != nullptr; }
     HDC Dc() const { return dc_; }
     HBITMAP Bitmap() const { return bitmap_; }
     HGDIOBJ DefaultBitmap() const { return old_; }

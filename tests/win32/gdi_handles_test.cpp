@@ -43,10 +43,8 @@ void PrintTo(const SelectedCase& c, std::ostream* os) {
 
 HGDIOBJ Make(DWORD type) {
     if (type == OBJ_BRUSH) return CreateSolidBrush(kRed);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    return testing_support::CreateDib32(kSide, kSide, true, &bits);
 }
 
 class DeletingSelected : public testing::TestWithParam<SelectedCase> {};

@@ -22,6 +22,7 @@
 #include <string>
 #include <tuple>
 
+#include "dib_canvas.h"
 #include "pixel_memory.h"
 #include "test_window.h"
 #include "win32_testing.h"
@@ -195,7 +196,7 @@ TEST(BadArguments, ModuleAndMessageLookupsFailWithWin32Codes) {
 
 struct Dib {
     Dib(int width, int height) {
-        Handle = testw::CreateDib32(width, height, true, &Bits);
+        Handle = testing_support::CreateDib32(width, height, true, &Bits);
         Error = GetLastError();
     }
     ~Dib() {
@@ -225,7 +226,7 @@ TEST_P(MemoryFill, ColoursTheRectangleOnly) {
     const auto& [c, topDown] = GetParam();
     constexpr int kWidth = 24, kHeight = 16;
     void* bits = nullptr;
-    HBITMAP dib = testw::CreateDib32(kWidth, kHeight, topDown, &bits);
+    HBITMAP dib = testing_support::CreateDib32(kWidth, kHeight, topDown, &bits);
     ASSERT_NE(dib, nullptr);
     auto* pixels = static_cast<uint32_t*>(bits);
     std::fill(pixels, pixels + kWidth * kHeight, 0x123456u);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dib_canvas.h"
 #include "test_window.h"
 #include "message_queue.h"
 #include "window_objects.h"
@@ -46,7 +47,7 @@ struct PatternBitmap {
     PatternBitmap(int width, int height, bool topDown, uint32_t (*pixel)(int, int) = Pattern) {
         void* bits = nullptr;
         Dc = CreateCompatibleDC(nullptr);
-        Bitmap = testw::CreateDib32(width, height, topDown, &bits);
+        Bitmap = testing_support::CreateDib32(width, height, topDown, &bits);
         Bits = bits;
         auto* rows = static_cast<uint32_t*>(bits);
         for (int y = 0; y < height; ++y) {

@@ -89,17 +89,6 @@ bool DispatchUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-HBITMAP CreateDib32(int width, int height, bool topDown, void** bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = topDown ? -height : height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
 void Reset() {
     g_handler = nullptr;
     for (HWND window : g_created)

@@ -39,9 +39,6 @@ void DispatchPending();
 // Dispatches until `done` or the time limit (ms); returns done().
 bool DispatchUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-// A 32-bit DIB section, top-down or bottom-up, as the framework makes them.
-HBITMAP CreateDib32(int width, int height, bool topDown, void** bits);
-
 // Resets the log and the handler, and destroys windows the test left.
 void Reset();
 

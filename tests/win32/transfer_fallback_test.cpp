@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "dib_canvas.h"
 #include "test_window.h"
 #include "window_objects.h"
 #include "x11_connection.h"
@@ -23,7 +24,7 @@ uint32_t Pattern(int x, int y) {
 }
 
 HBITMAP PatternDib(int width, int height, void** bits) {
-    HBITMAP dib = testw::CreateDib32(width, height, true, bits);
+    HBITMAP dib = testing_support::CreateDib32(width, height, true, bits);
     auto* pixels = static_cast<uint32_t*>(*bits);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) pixels[y * width + x] = Pattern(x, y);

@@ -15,65 +15,18 @@
 #include <string>
 
 #include "RadarChart.h"
+#include "dib_canvas.h"
 
 namespace {
 
-struct Rgb {
-    int R, G, B;
-};
+using testing_support::Canvas;
+using testing_support::Rgb;
 
-bool operator==(Rgb a, Rgb b) {
-    return a.R == b.R && a.G == b.G && a.B == b.B;
+// GDI may batch its drawing; a DIB's bits are only current after a flush.
+Rgb Flushed(const Canvas& canvas, int x, int y) {
+    GdiFlush();
+    return canvas.At(x, y);
 }
-
-void PrintTo(Rgb c, std::ostream* os) {
-    *os << "(" << c.R << ", " << c.G << ", " << c.B << ")";
-}
-
-// A top-down 32-bit DIB selected into its own memory DC.
-class DibSurface {
-public:
-    DibSurface(int width, int height) : width_(width), height_(height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // negative: first row at the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(NULL);
-        void* bits = NULL;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-        bits_ = static_cast<uint32_t*>(bits);
-        if (dc_ && bitmap_) previous_ = SelectObject(dc_, bitmap_);
-    }
-    ~DibSurface() {
-        if (previous_) SelectObject(dc_, previous_);
-        if (bitmap_) DeleteObject(bitmap_);
-        if (dc_) DeleteDC(dc_);
-    }
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
-
-    bool Ready() const { return bits_ != NULL && previous_ != NULL; }
-    HDC Dc() const { return dc_; }
-
-    void Fill(uint32_t xrgb) {
-        for (int i = 0; i < width_ * height_; ++i) bits_[i] = xrgb;
-    }
-    Rgb At(int x, int y) const {
-        GdiFlush();  // GDI may batch; the bits are only current after a flush
-        const uint32_t v = bits_[y * width_ + x];
-        return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
-    }
-
-private:
-    int width_, height_;
-    HDC dc_ = NULL;
-    HBITMAP bitmap_ = NULL;
-    HGDIOBJ previous_ = NULL;
-    uint32_t* bits_ = NULL;
-};
 
 class RealGdiplus : public ::testing::Test {
 protected:
@@ -140,12 +93,12 @@ class ChartProbe : public RealGdiplus, public ::testing::WithParamInterface<Prob
 
 TEST_P(ChartProbe, ShowsExpectedColour) {
     const Probe& p = GetParam();
-    DibSurface buffer(615, 582);  // the main form's outer size
+    Canvas buffer(615, 582);  // the main form's outer size
     ASSERT_TRUE(buffer.Ready());
-    buffer.Fill(0x000000);
+    buffer.Clear(0x000000);
     DrawRadarChart(buffer.Dc());
 
-    const Rgb got = buffer.At(p.X, p.Y);
+    const Rgb got = Flushed(buffer, p.X, p.Y);
     EXPECT_NEAR(got.R, p.Expected.R, p.Tolerance) << "got " << ::testing::PrintToString(got);
     EXPECT_NEAR(got.G, p.Expected.G, p.Tolerance) << "got " << ::testing::PrintToString(got);
     EXPECT_NEAR(got.B, p.Expected.B, p.Tolerance) << "got " << ::testing::PrintToString(got);
@@ -162,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P(RealGdiplus, ChartProbe, ::testing::ValuesIn(kChartProb
 // Drawing leaves what lies outside the chart as it was: the fill is laid on
 // the buffer, never a background of the library's own.
 TEST_F(RealGdiplus, ChartKeepsTheBackgroundOutsideIt) {
-    DibSurface buffer(615, 582);
+    Canvas buffer(615, 582);
     ASSERT_TRUE(buffer.Ready());
-    buffer.Fill(0x123456);
+    buffer.Clear(0x123456);
     DrawRadarChart(buffer.Dc());
-    EXPECT_EQ(buffer.At(20, 20), (Rgb{0x12, 0x34, 0x56}));
-    EXPECT_EQ(buffer.At(300, 420), (Rgb{0x12, 0x34, 0x56}));
-    EXPECT_EQ(buffer.At(300, 500), Grey);
+    EXPECT_EQ(Flushed(buffer, 20, 20), (Rgb{0x12, 0x34, 0x56}));
+    EXPECT_EQ(Flushed(buffer, 300, 420), (Rgb{0x12, 0x34, 0x56}));
+    EXPECT_EQ(Flushed(buffer, 300, 500), Grey);
 }
 
 // ---- The library's own conventions, for the stand-in layer to match -------------
@@ -177,9 +130,9 @@ TEST_F(RealGdiplus, ChartKeepsTheBackgroundOutsideIt) {
 // one-pixel horizontal line at integer y covers [y - 0.5, y + 0.5], exactly
 // row y, anti-aliased or not.
 TEST_F(RealGdiplus, OnePixelLineAtIntegerYCoversExactlyThatRow) {
-    DibSurface buffer(20, 20);
+    Canvas buffer(20, 20);
     ASSERT_TRUE(buffer.Ready());
-    buffer.Fill(0x000000);
+    buffer.Clear(0x000000);
     {
         Gdiplus::Graphics surface(buffer.Dc());
         surface.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
@@ -187,9 +140,9 @@ TEST_F(RealGdiplus, OnePixelLineAtIntegerYCoversExactlyThatRow) {
         surface.DrawLine(&pen, 2, 10, 17, 10);
     }
     for (int x = 4; x <= 15; ++x) {
-        EXPECT_EQ(buffer.At(x, 9), Black) << "x " << x;
-        EXPECT_EQ(buffer.At(x, 10), White) << "x " << x;
-        EXPECT_EQ(buffer.At(x, 11), Black) << "x " << x;
+        EXPECT_EQ(Flushed(buffer, x, 9), Black) << "x " << x;
+        EXPECT_EQ(Flushed(buffer, x, 10), White) << "x " << x;
+        EXPECT_EQ(Flushed(buffer, x, 11), Black) << "x " << x;
     }
 }
 
