@@ -303,20 +303,16 @@ TEST_F(Messages, ShowAndHideSendShowWindow) {
     EXPECT_EQ(shown, (std::vector<WPARAM>{TRUE, FALSE}));
 }
 
-TEST_F(Messages, KeyPressBecomesKeyDownAndChar) {
+TEST_F(Messages, KeyPressBecomesKeyDownAndUp) {
     HWND window = FocusedWindow();
     ASSERT_NE(window, nullptr) << "the window never got the keyboard";
     ASSERT_EQ(testx::RunCommand({"xdotool", "key", "--clearmodifiers", "a"}, 10), 0);
-    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_CHAR) > 0; }));
-    for (const auto& entry : testw::Log()) {
-        if (entry.Window != window) continue;
-        if (entry.Message == WM_KEYDOWN) {
-            EXPECT_EQ(entry.WParam, static_cast<WPARAM>('A'));
-        }
-        if (entry.Message == WM_CHAR) {
-            EXPECT_EQ(entry.WParam, static_cast<WPARAM>('a'));
-        }
-    }
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_KEYUP) > 0; }));
+    std::vector<WPARAM> keys;
+    for (const auto& entry : testw::Log())
+        if (entry.Window == window && (entry.Message == WM_KEYDOWN || entry.Message == WM_KEYUP))
+            keys.push_back(entry.WParam);
+    EXPECT_EQ(keys, (std::vector<WPARAM>{'A', 'A'}));
 }
 
 // Alt+F4 reaches the window as a system key, and the default procedure

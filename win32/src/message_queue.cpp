@@ -133,12 +133,6 @@ namespace win32 {
 void QueueInput(const MSG& message) {
     Queue& queue = TheQueue();
     std::lock_guard<std::mutex> lock(queue.Lock);
-    // Pointer motion coalesces, as Win32 keeps one pending WM_MOUSEMOVE.
-    if (message.message == WM_MOUSEMOVE && !queue.Input.empty() &&
-        queue.Input.back().message == WM_MOUSEMOVE && queue.Input.back().hwnd == message.hwnd) {
-        queue.Input.back() = message;
-        return;
-    }
     queue.Input.push_back(message);
 }
 
@@ -207,15 +201,6 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
                ? TRUE
                : FALSE;
-}
-
-// Win32 waits for input that arrived since the queue was last read; here it
-// returns as soon as anything is there to read, which is the same for the
-// usual loop that calls it only after PeekMessage found nothing.
-BOOL WINAPI WaitMessage(void) {
-    ProcessPendingEvents();
-    if (!AnythingQueued()) WaitForActivity(-1);
-    return TRUE;
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {

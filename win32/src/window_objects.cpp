@@ -197,8 +197,5 @@ void ClearActiveAndFocus(HWND handle) {
 HWND FocusedWindow() {
     return g_focus;
 }
-HWND ActiveWindow() {
-    return g_active;
-}
 
 }  // namespace win32

@@ -111,6 +111,5 @@ void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
 void SetActiveAndFocus(HWND handle);
 void ClearActiveAndFocus(HWND handle);
 HWND FocusedWindow();
-HWND ActiveWindow();
 
 }  // namespace win32

@@ -263,8 +263,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask |
-                            PropertyChangeMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask;
+                            PropertyChangeMask | KeyPressMask | KeyReleaseMask;
     window->XWindow = c->CreateTopLevel(X, Y, ClampSize(nWidth), ClampSize(nHeight),
                                         CWBackPixmap | CWBitGravity | CWEventMask, attributes);
     window->XParent = c->root;
@@ -464,14 +463,6 @@ BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
     return TRUE;
 }
 
-BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-    WindowPtr window = FindWindow(hWnd);
-    if (window == nullptr || lpPoint == nullptr) return FALSE;
-    lpPoint->x -= window->ClientOrigin.x;
-    lpPoint->y -= window->ClientOrigin.y;
-    return TRUE;
-}
-
 // The program's request takes effect in the layer at once (and WM_MOVE and
 // WM_SIZE are sent) as on Win32; the server's ConfigureNotify, which may
 // differ if the manager had its say, corrects it when it comes.
@@ -611,10 +602,6 @@ HWND WINAPI SetFocus(HWND hWnd) {
 
 HWND WINAPI GetFocus(void) {
     return FocusedWindow();
-}
-
-HWND WINAPI GetActiveWindow(void) {
-    return ActiveWindow();
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {

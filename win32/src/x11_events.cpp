@@ -8,15 +8,13 @@
 //   WM_DELETE_WINDOW   WM_CLOSE (queued as input)
 //   _NET_WM_PING       answered here, which tells the manager we are alive
 //   FocusIn/FocusOut   WM_ACTIVATE, WM_SETFOCUS / WM_KILLFOCUS (sent)
-//   keys, buttons      WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt),
-//                      WM_LBUTTONDOWN/UP, WM_MOUSEMOVE (queued)
+//   keys               WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt) for the
+//                      keys something acts on (queued)
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
-#include <string>
 
 #include "message_queue.h"
 #include "window_objects.h"
@@ -29,16 +27,6 @@ namespace {
 std::map<::Window, OwnXWindow*>& OwnWindows() {
     static auto* windows = new std::map<::Window, OwnXWindow*>;
     return *windows;
-}
-
-// The characters of recent key presses, for TranslateMessage's WM_CHAR.
-struct KeyText {
-    unsigned ScanCode;
-    std::string Text;
-};
-std::deque<KeyText>& RecentKeyText() {
-    static auto* recent = new std::deque<KeyText>;
-    return *recent;
 }
 
 ::Window EventWindow(const XEvent& event) {
@@ -197,37 +185,12 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     }
 }
 
+// The keys something acts on: letters, function keys (Alt+F4 closes) and Alt.
 WPARAM VirtualKey(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return 'A' + (keysym - XK_a);
     if (keysym >= XK_A && keysym <= XK_Z) return 'A' + (keysym - XK_A);
-    if (keysym >= XK_0 && keysym <= XK_9) return '0' + (keysym - XK_0);
     if (keysym >= XK_F1 && keysym <= XK_F12) return 0x70 + (keysym - XK_F1);
     switch (keysym) {
-        case XK_Return:
-        case XK_KP_Enter:
-            return VK_RETURN;
-        case XK_Escape:
-            return VK_ESCAPE;
-        case XK_space:
-            return VK_SPACE;
-        case XK_BackSpace:
-            return 0x08;
-        case XK_Tab:
-            return 0x09;
-        case XK_Left:
-            return 0x25;
-        case XK_Up:
-            return 0x26;
-        case XK_Right:
-            return 0x27;
-        case XK_Down:
-            return 0x28;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return 0x10;
-        case XK_Control_L:
-        case XK_Control_R:
-            return 0x11;
         case XK_Alt_L:
         case XK_Alt_R:
         case XK_Meta_L:
@@ -255,36 +218,9 @@ void OnKey(const WindowPtr& window, XKeyEvent& event) {
     if (altHeld) msg.lParam |= static_cast<LPARAM>(1) << 29;
     if (event.type == KeyPress) {
         msg.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        char text[8] = "";
-        const int length = XLookupString(&event, text, sizeof text, nullptr, nullptr);
-        if (length > 0) {
-            auto& recent = RecentKeyText();
-            recent.push_back(KeyText{scanCode & 0xFF, std::string(text, length)});
-            if (recent.size() > 32) recent.pop_front();
-        }
     } else {
         msg.message = system ? WM_SYSKEYUP : WM_KEYUP;
         msg.lParam |= static_cast<LPARAM>(0xC0000000u);
-    }
-    QueueInput(msg);
-}
-
-void OnPointer(const WindowPtr& window, const XEvent& event) {
-    if (!window->Enabled) return;
-    MSG msg{};
-    msg.hwnd = window->Handle;
-    if (event.type == MotionNotify) {
-        msg.message = WM_MOUSEMOVE;
-        msg.lParam = MAKELPARAM(event.xmotion.x, event.xmotion.y);
-        msg.time = static_cast<DWORD>(event.xmotion.time);
-        msg.pt = POINT{event.xmotion.x_root, event.xmotion.y_root};
-    } else {
-        if (event.xbutton.button != Button1) return;
-        msg.message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        msg.wParam = event.type == ButtonPress ? 1 : 0;  // MK_LBUTTON
-        msg.lParam = MAKELPARAM(event.xbutton.x, event.xbutton.y);
-        msg.time = static_cast<DWORD>(event.xbutton.time);
-        msg.pt = POINT{event.xbutton.x_root, event.xbutton.y_root};
     }
     QueueInput(msg);
 }
@@ -341,11 +277,6 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         case KeyRelease:
             OnKey(window, event.xkey);
             break;
-        case ButtonPress:
-        case ButtonRelease:
-        case MotionNotify:
-            OnPointer(window, event);
-            break;
         default:
             break;
     }
@@ -383,21 +314,19 @@ void ReadFrameExtentsOf(Wnd& window) {
 
 extern "C" {
 
+// Nothing here reads WM_CHAR, so no key becomes one; key messages are
+// still reported as translated, as Win32 does.
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     if (lpMsg == nullptr) return FALSE;
-    if (lpMsg->message == WM_KEYUP || lpMsg->message == WM_SYSKEYUP) return TRUE;
-    if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
-    const UINT character = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    const unsigned scanCode = static_cast<unsigned>((lpMsg->lParam >> 16) & 0xFF);
-    auto& recent = RecentKeyText();
-    for (auto it = recent.begin(); it != recent.end(); ++it) {
-        if (it->ScanCode != scanCode) continue;
-        for (char c : it->Text)
-            PostMessageA(lpMsg->hwnd, character, static_cast<unsigned char>(c), lpMsg->lParam);
-        recent.erase(it);
-        break;
+    switch (lpMsg->message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            return TRUE;
+        default:
+            return FALSE;
     }
-    return TRUE;
 }
 
 }  // extern "C"
