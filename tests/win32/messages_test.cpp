@@ -26,7 +26,7 @@ protected:
     // A shown window whose first exposure has been painted.
     HWND PaintedWindow() {
         HWND window = testw::CreateShown(10, 10, 200, 150);
-        testw::DispatchPending();
+        EXPECT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
         testw::Log().clear();
         return window;
     }

@@ -75,7 +75,8 @@ protected:
     void SetUp() override {
         window_ = testw::CreateShown(20, 20, kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
-        testw::DispatchPending();  // the first paint erases to black
+        // The first paint, which erases to black.
+        ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window_, WM_PAINT) > 0; }));
         savedShm_ = win32::x11::Connection::IfOpen()->ShmUsable();
         testw::Log().clear();
     }
@@ -160,6 +161,7 @@ TEST_F(Painting, EraseFillsOnlyTheUpdateRegionWithTheClassBrush) {
     HWND white = CreateWindowEx(0, "WhiteBackground", "", WS_OVERLAPPEDWINDOW, 300, 20, kWidth,
                                 kHeight, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(white, SW_SHOW);
+    SyncLayer();  // the server has mapped and exposed it
     testw::DispatchPending();
     HDC dc = GetDC(white);
     RECT all{0, 0, kWidth, kHeight};
@@ -474,6 +476,7 @@ TEST_P(ClassRedrawStyle, DecidesWhatAResizeInvalidates) {
                              kWidth, kHeight, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
+    SyncLayer();  // the server has mapped and exposed it
     testw::DispatchPending();
     RECT update{};
     ASSERT_FALSE(GetUpdateRect(window_, &update, FALSE)) << "the first paint left a region";

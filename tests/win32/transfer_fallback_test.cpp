@@ -40,7 +40,7 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
 #endif
     HWND window = testw::CreateShown(0, 0, 320, 240);
     ASSERT_NE(window, nullptr);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
 #if !TCP_DISPLAY
     EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
 #endif

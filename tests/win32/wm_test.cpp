@@ -102,7 +102,7 @@ TEST_F(Managed, SetWindowPosPlacesTheFrame) {
 
 TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
     HWND window = testw::CreateShown(50, 50, 300, 200);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     testx::Observer observer;
     XEvent request{};
     request.xclient.type = ClientMessage;
@@ -119,7 +119,7 @@ TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
 
 TEST_F(Managed, MessageBoxTakesTheKeyboard) {
     HWND owner = testw::CreateShown(50, 50, 300, 200);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
     testx::BoxCloser closer("Managed box", [](testx::Observer&, ::Window) {
         testx::RunCommand({"xdotool", "key", "Return"}, 10);
     });

@@ -2,7 +2,8 @@
 //
 // Win32's order of retrieval: posted messages (FIFO), then WM_QUIT once
 // PostQuitMessage was called, then input, and only when none of those is
-// waiting a WM_PAINT for the first window whose update region is not empty.
+// waiting a WM_PAINT for the first shown window whose update region is not
+// empty.
 // WM_PAINT is never queued: it is made while the region is not empty, so a
 // window that never validates gets it again and again, as on Win32. Messages
 // sent to a window (WM_SIZE from the server, say) run at once, inside the call
@@ -13,7 +14,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <deque>
 #include <mutex>
 
@@ -105,7 +105,7 @@ bool TakeMessage(LPMSG msg, HWND hwnd, UINT min, UINT max, bool remove) {
     }
     if (!MatchesRange(min, max, WM_PAINT) || hwnd == kThreadMessagesOnly) return false;
     for (const WindowPtr& window : AllWindows()) {
-        if (window->HasUpdate() && MatchesWindow(hwnd, window->Handle)) {
+        if (window->PaintDue() && MatchesWindow(hwnd, window->Handle)) {
             *msg = MakeMessage(window->Handle, WM_PAINT, 0, 0);
             return true;
         }
@@ -119,7 +119,7 @@ bool AnythingQueued() {
         std::lock_guard<std::mutex> lock(queue.Lock);
         if (!queue.Posted.empty() || !queue.Input.empty() || queue.QuitPosted) return true;
     }
-    return AnyWindowHasUpdate();
+    return AnyWindowPaintDue();
 }
 
 bool ValidFilter(HWND hwnd) {
@@ -154,23 +154,6 @@ void WaitForActivity(int timeoutMs) {
     DrainWake(queue);
 }
 
-bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        ProcessPendingEvents();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) return false;
-        x11::Connection* connection = x11::Connection::IfOpen();
-        if (connection == nullptr) return false;
-        XFlush(connection->display);
-        if (XEventsQueued(connection->display, QueuedAfterReading) > 0) continue;
-        pollfd fd{ConnectionNumber(connection->display), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
-    }
-}
 
 }  // namespace win32
 

@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 
 namespace win32 {
 
@@ -20,9 +19,6 @@ void ProcessPendingEvents();
 // Blocks until an X event arrives, a message is posted, or `timeoutMs`
 // passes (-1: no limit).
 void WaitForActivity(int timeoutMs);
-
-// Processes X events until done() holds or `timeoutMs` passes; returns done().
-bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs);
 
 // A window of the layer's own that is not an HWND (the message box) gets
 // its X events through this instead of the translation above.

@@ -297,7 +297,7 @@ BOOL WINAPI UpdateWindow(HWND hWnd) {
     ProcessPendingEvents();
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
-    if (window->HasUpdate()) Send(window, WM_PAINT, 0, 0);
+    if (window->PaintDue()) Send(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 

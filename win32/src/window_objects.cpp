@@ -118,10 +118,10 @@ std::vector<WindowPtr> AllWindows() {
     return windows;
 }
 
-bool AnyWindowHasUpdate() {
+bool AnyWindowPaintDue() {
     std::lock_guard<std::mutex> lock(g_tableLock);
     for (const auto& entry : Table())
-        if (entry.second->HasUpdate()) return true;
+        if (entry.second->PaintDue()) return true;
     return false;
 }
 

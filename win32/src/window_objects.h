@@ -48,6 +48,7 @@ struct Wnd {
     ::Window XParent = 0;
     bool Mapped = false;
     bool Exposed = false;                    // an Expose arrived since the last map
+    bool FocusWhenMapped = false;            // shown with activation, not yet mapped
     unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
     // The outer size the program asked for, kept while nobody else resized
     // the window, so frame widths learnt late still give that outer size.
@@ -79,6 +80,10 @@ struct Wnd {
     }
     RECT ClientRect() const { return RECT{0, 0, ClientSize.cx, ClientSize.cy}; }
     bool HasUpdate() const { return !XEmptyRegion(Update); }
+    // WM_PAINT is due once the server has shown the window (its first
+    // exposure): drawing before that would be lost, and what the update
+    // region gathers meanwhile is painted in one go.
+    bool PaintDue() const { return Exposed && HasUpdate(); }
 };
 
 using WindowPtr = std::shared_ptr<Wnd>;
@@ -95,7 +100,7 @@ WindowPtr FindWindow(HWND handle);
 WindowPtr FindWindowQuietly(HWND handle);
 WindowPtr WindowFromX(::Window xWindow);
 std::vector<WindowPtr> AllWindows();  // in creation order
-bool AnyWindowHasUpdate();
+bool AnyWindowPaintDue();
 
 // Calls the window procedure, keeping the window alive during the call.
 LRESULT Send(const WindowPtr& window, UINT message, WPARAM wParam, LPARAM lParam);

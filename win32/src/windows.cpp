@@ -32,7 +32,6 @@ constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
 // stays silent (fluxbox) or is slow must not hold the first frame back: frame
 // widths that come after mapping still resize the client.
 constexpr int kFrameExtentsWaitMs = 50;
-constexpr int kFirstExposeWaitMs = 2000;
 
 // The ANSI code page is Windows-1252; X wants UTF-8 (_NET_WM_NAME) and
 // Latin-1 (WM_NAME). They differ only in 0x80..0x9F.
@@ -366,24 +365,16 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     Send(window, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hWnd)) return FALSE;
     window->Style |= WS_VISIBLE;
-    window->Exposed = false;
+    // Without a manager nobody gives the new window the keyboard; Win32 would.
+    // It can take it once mapped (x11_events.cpp).
+    window->FocusWhenMapped =
+        nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE;
+    // As on Win32, a window shown has all of its client area to paint. The
+    // paint comes once the server has exposed the window, through the
+    // message loop like any other.
+    AddToUpdate(*window, nullptr, true);
     XMapWindow(c.display, window->XWindow);
     XFlush(c.display);
-    // Drawing before the server shows the window would be lost; wait for its
-    // first exposure, after which the update region holds what to paint and
-    // UpdateWindow paints at once, as on Win32.
-    PumpEventsUntil([&] { return !IsWindow(hWnd) || window->Exposed; }, kFirstExposeWaitMs);
-    if (!IsWindow(hWnd)) return FALSE;
-    const bool activate =
-        nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE;
-    // Without a manager nobody gives the new window the keyboard; Win32 would.
-    // A window that a manager has put in its frame has one: asking the
-    // server whether one runs would cost two round trips.
-    const bool inFrame = window->XParent != c.root;
-    if (activate && window->Mapped && !inFrame && !c.WindowManagerRunning()) {
-        x11::ErrorTrap trap(c.display);
-        XSetInputFocus(c.display, window->XWindow, RevertToParent, CurrentTime);
-    }
     return FALSE;
 }
 

@@ -185,6 +185,18 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     }
 }
 
+// Without a manager nobody gives a newly shown window the keyboard, as Win32
+// would. A window in a manager's frame has one: asking the server whether one
+// runs would cost two round trips.
+void OnMapped(x11::Connection& connection, Wnd& window) {
+    if (!window.FocusWhenMapped) return;
+    window.FocusWhenMapped = false;
+    const bool inFrame = window.XParent != connection.root;
+    if (inFrame || connection.WindowManagerRunning()) return;
+    x11::ErrorTrap trap(connection.display);
+    XSetInputFocus(connection.display, window.XWindow, RevertToParent, CurrentTime);
+}
+
 // The keys something acts on: letters, function keys (Alt+F4 closes) and Alt.
 WPARAM VirtualKey(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return 'A' + (keysym - XK_a);
@@ -250,6 +262,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
             break;
         case MapNotify:
             window->Mapped = true;
+            OnMapped(connection, *window);
             break;
         case UnmapNotify:
             window->Mapped = false;
