@@ -7,11 +7,12 @@
 #include <windows.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "client_region.h"
 
 namespace win32 {
 
@@ -27,7 +28,6 @@ struct WindowClass {
 
 struct Wnd {
     explicit Wnd(HWND handle) : Handle(handle) {}
-    ~Wnd();
     Wnd(const Wnd&) = delete;
     Wnd& operator=(const Wnd&) = delete;
 
@@ -70,7 +70,7 @@ struct Wnd {
     SIZE ReportedSize{-1, -1};
 
     // The update region, in client coordinates, and whether it needs erasing.
-    Region Update = XCreateRegion();
+    ClientRegion Update;
     bool EraseNeeded = false;
 
     RECT OuterRect() const {
@@ -79,7 +79,7 @@ struct Wnd {
                     ClientOrigin.y + ClientSize.cy + Frame.bottom};
     }
     RECT ClientRect() const { return RECT{0, 0, ClientSize.cx, ClientSize.cy}; }
-    bool HasUpdate() const { return !XEmptyRegion(Update); }
+    bool HasUpdate() const { return !Update.Empty(); }
     // WM_PAINT is due once the server has shown the window (its first
     // exposure): drawing before that would be lost, and what the update
     // region gathers meanwhile is painted in one go.
