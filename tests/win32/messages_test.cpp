@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x_server.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using testw::MessagesOf;
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 class Messages : public testing::Test {

@@ -13,7 +13,7 @@
 
 #include "test_window.h"
 #include "message_queue.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 #include "x_server.h"
@@ -29,7 +29,7 @@ bool PtInRectForTest(const RECT& r, POINT p) {
 }
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 void SyncLayer() {

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 #include "x_server.h"
@@ -65,7 +65,7 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
     EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
     XSync(win32::x11::Connection::IfOpen()->display, False);
     testx::Observer observer;
-    const auto pixels = observer.Pixels(win32::FindWindowQuietly(window)->XWindow, 0, 0, 320, 240);
+    const auto pixels = observer.Pixels(win32::x11::XWindowOf(window), 0, 0, 320, 240);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(pixels[y * 320 + x], Pattern(x, y)) << x << "," << y;

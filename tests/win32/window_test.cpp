@@ -10,14 +10,14 @@
 #include <ostream>
 
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x_server.h"
 
 namespace {
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 void SyncLayer() {

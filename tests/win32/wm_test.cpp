@@ -8,14 +8,14 @@
 
 #include "box_closer.h"
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x_server.h"
 
 namespace {
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 class Managed : public testing::Test {

@@ -16,7 +16,7 @@
 
 #include "message_queue.h"
 #include "window_objects.h"
-#include "x11_connection.h"
+#include "x11_driver.h"
 
 using namespace win32;
 
@@ -27,7 +27,7 @@ constexpr int kMaxTextWidth = 420;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 
-class MessageDialog : public OwnXWindow {
+class MessageDialog : public x11::OwnXWindow {
 public:
     MessageDialog(x11::Connection& c, HWND owner, const std::string& caption,
                   const std::string& text)
@@ -41,7 +41,7 @@ public:
     }
 
     ~MessageDialog() override {
-        RemoveOwnXWindow(window_);
+        x11::RemoveOwnXWindow(window_);
         XFreeGC(c_.display, gc_);
         XDestroyWindow(c_.display, window_);
         if (font_ != nullptr) XFreeFont(c_.display, font_);
@@ -210,12 +210,12 @@ private:
         hints.input = True;
         XSetWMHints(c_.display, window_, &hints);
         if (owner != nullptr) {
-            XSetTransientForHint(c_.display, window_, owner->XWindow);
+            XSetTransientForHint(c_.display, window_, x11::StateOf(*owner).XWindow);
             const unsigned long modal = c_.atoms.NetWmStateModal;
             XChangeProperty(c_.display, window_, c_.atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&modal), 1);
         }
-        AddOwnXWindow(window_, this);
+        x11::AddOwnXWindow(window_, this);
         XMapRaised(c_.display, window_);
         XFlush(c_.display);
     }

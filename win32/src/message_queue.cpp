@@ -1,4 +1,5 @@
-// The message queue: GetMessage, PeekMessage, PostMessage and friends.
+// The message queue: GetMessage, PeekMessage, PostMessage and friends, fed
+// by the driver (driver.h) with what the display reports.
 //
 // Win32's order of retrieval: posted messages (FIFO), then WM_QUIT once
 // PostQuitMessage was called, then input, and only when none of those is
@@ -17,8 +18,8 @@
 #include <deque>
 #include <mutex>
 
+#include "driver.h"
 #include "window_objects.h"
-#include "x11_connection.h"
 
 using namespace win32;
 
@@ -136,24 +137,27 @@ void QueueInput(const MSG& message) {
     queue.Input.push_back(message);
 }
 
+void ProcessPendingEvents() {
+    if (Driver* driver = Driver::IfOpen()) driver->ProcessEvents();
+}
+
 void WaitForActivity(int timeoutMs) {
     Queue& queue = TheQueue();
-    x11::Connection* connection = x11::Connection::IfOpen();
-    if (connection != nullptr) {
-        XFlush(connection->display);
-        if (XEventsQueued(connection->display, QueuedAfterReading) > 0) return;
+    Driver* driver = Driver::IfOpen();
+    if (driver != nullptr) {
+        driver->Flush();
+        if (driver->EventsWaiting()) return;
     }
     if (AnythingQueued()) return;
     pollfd fds[2];
     nfds_t count = 0;
     if (queue.Wake[0] >= 0) fds[count++] = pollfd{queue.Wake[0], POLLIN, 0};
-    if (connection != nullptr)
-        fds[count++] = pollfd{ConnectionNumber(connection->display), POLLIN, 0};
+    if (driver != nullptr && driver->WaitDescriptor() >= 0)
+        fds[count++] = pollfd{driver->WaitDescriptor(), POLLIN, 0};
     if (count == 0) return;
     poll(fds, count, timeoutMs);
     DrainWake(queue);
 }
-
 
 }  // namespace win32
 
@@ -218,6 +222,21 @@ void WINAPI PostQuitMessage(int nExitCode) {
         queue.QuitCode = nExitCode;
     }
     WakeQueue(queue);
+}
+
+// Nothing here reads WM_CHAR, so no key becomes one; key messages are
+// still reported as translated, as Win32 does.
+BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+    if (lpMsg == nullptr) return FALSE;
+    switch (lpMsg->message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 }  // extern "C"

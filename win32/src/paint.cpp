@@ -3,19 +3,18 @@
 // The layer keeps each window's update region itself, as Win32 does: Expose
 // events and InvalidateRect add to it, BeginPaint and ValidateRect take from
 // it, and the message queue synthesises WM_PAINT while it is not empty. A
-// window DC draws straight into the X window through a GC clipped to the
-// client area and, for BeginPaint's DC, to the region being painted.
+// window DC draws straight onto the window through the driver's canvas
+// (driver.h), clipped to the client area and, for BeginPaint's DC, to the
+// region being painted.
 #include <windows.h>
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "gdi_objects.h"
 #include "message_queue.h"
 #include "window_objects.h"
-#include "x11_connection.h"
-#include "x11_image_transfer.h"
+#include "driver.h"
 
 using namespace win32;
 
@@ -28,28 +27,14 @@ struct WindowDc : DeviceContext {
     WindowDc(const WindowPtr& window, ClientRegion clip, bool forPaint)
         : DeviceContext(OBJ_DC), Hwnd(window->Handle), ForPaint(forPaint), Clip(std::move(clip)) {
         Clip.Intersect(window->ClientRect());
-        x11::Connection* connection = x11::Connection::IfOpen();
-        Gc = XCreateGC(connection->display, window->XWindow, 0, nullptr);
-        XSetGraphicsExposures(connection->display, Gc, False);
-        std::vector<XRectangle> boxes;
-        for (const RECT& rect : Clip.Rects())
-            boxes.push_back(XRectangle{static_cast<short>(rect.left), static_cast<short>(rect.top),
-                                       static_cast<unsigned short>(rect.right - rect.left),
-                                       static_cast<unsigned short>(rect.bottom - rect.top)});
-        XSetClipRectangles(connection->display, Gc, 0, 0, boxes.data(),
-                           static_cast<int>(boxes.size()), Unsorted);
+        Canvas = Driver::IfOpen()->Canvas(*window, Clip);
     }
-    ~WindowDc() override {
-        if (x11::Connection* connection = x11::Connection::IfOpen()) {
-            SendPendingFill();
-            XFreeGC(connection->display, Gc);
-        }
-    }
+    ~WindowDc() override { SendPendingFill(); }
 
     // The window, if it still exists and can be drawn into.
     WindowPtr Target() const {
         WindowPtr window = FindWindowQuietly(Hwnd);
-        return window != nullptr && window->XWindow != 0 ? window : nullptr;
+        return window != nullptr && Driver::IfOpen()->Exists(*window) ? window : nullptr;
     }
 
     // A fill is held back until the next drawing call or the DC's end: the
@@ -82,8 +67,7 @@ struct WindowDc : DeviceContext {
             Pending.reset();
         else
             SendPendingFill(*window);
-        x11::PutBitmap(*x11::Connection::IfOpen(), window->XWindow, Gc, source, sx, sy, x, y, cx,
-                       cy);
+        Canvas->Put(source, sx, sy, x, y, cx, cy);
         return TRUE;
     }
 
@@ -98,7 +82,7 @@ struct WindowDc : DeviceContext {
     const HWND Hwnd;
     const bool ForPaint;
     ClientRegion Clip;
-    GC Gc = nullptr;
+    std::unique_ptr<WindowCanvas> Canvas;
 
 private:
     struct PendingFill {
@@ -111,13 +95,9 @@ private:
                outer.bottom >= inner.bottom;
     }
 
-    void SendPendingFill(const Wnd& window) {
+    void SendPendingFill(const Wnd&) {
         if (!Pending) return;
-        x11::Connection& connection = *x11::Connection::IfOpen();
-        const RECT& area = Pending->Area;
-        XSetForeground(connection.display, Gc, connection.PixelFor(Pending->Color));
-        XFillRectangle(connection.display, window.XWindow, Gc, area.left, area.top,
-                       area.right - area.left, area.bottom - area.top);
+        Canvas->Fill(Pending->Area, Pending->Color);
         Pending.reset();
     }
 
@@ -182,7 +162,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         delete dc;
     }
     // Start the picture on its way now rather than when the queue next waits.
-    if (x11::Connection* connection = x11::Connection::IfOpen()) XFlush(connection->display);
+    if (Driver* driver = Driver::IfOpen()) driver->Flush();
     return TRUE;
 }
 

@@ -89,13 +89,6 @@ WindowPtr FindWindow(HWND handle) {
     return window;
 }
 
-WindowPtr WindowFromX(::Window xWindow) {
-    std::lock_guard<std::mutex> lock(g_tableLock);
-    for (const auto& entry : Table())
-        if (entry.second->XWindow == xWindow) return entry.second;
-    return nullptr;
-}
-
 std::vector<WindowPtr> AllWindows() {
     std::lock_guard<std::mutex> lock(g_tableLock);
     std::vector<WindowPtr> windows;

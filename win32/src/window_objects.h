@@ -6,13 +6,12 @@
 
 #include <windows.h>
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client_region.h"
+#include "driver.h"
 
 namespace win32 {
 
@@ -43,28 +42,17 @@ struct Wnd {
     bool Enabled = true;
     bool Destroying = false;
 
-    // The X side. XParent is the manager's frame once it reparents us.
-    ::Window XWindow = 0;
-    ::Window XParent = 0;
-    bool Mapped = false;
-    bool Exposed = false;                    // an Expose arrived since the last map
-    bool FocusWhenMapped = false;            // shown with activation, not yet mapped
-    unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
-    // The outer size the program asked for, kept while nobody else resized
-    // the window, so frame widths learnt late still give that outer size.
-    SIZE RequestedOuter{0, 0};
-    bool KeepRequestedOuter = false;
+    // The driver's record of the window on its display.
+    std::unique_ptr<NativeWindow> Native;
+    // The display has shown the window since it was last shown (its first
+    // exposure came).
+    bool Exposed = false;
 
     // Geometry in screen coordinates. Frame holds the manager's decoration
     // widths (left, top, right, bottom); all zero without a manager.
     POINT ClientOrigin{0, 0};
     SIZE ClientSize{0, 0};
     RECT Frame{0, 0, 0, 0};
-    // Frame holds what the manager's frame measures, not a guess of zero.
-    bool FrameKnown = false;
-    // The manager publishes no _NET_FRAME_EXTENTS: Frame is measured on the
-    // window tree instead.
-    bool FrameFromTree = false;
     // What WM_MOVE and WM_SIZE last told the window procedure.
     POINT ReportedOrigin{0, 0};
     SIZE ReportedSize{-1, -1};
@@ -98,7 +86,6 @@ WindowPtr NewWindow();
 void RemoveWindow(HWND handle);
 WindowPtr FindWindow(HWND handle);
 WindowPtr FindWindowQuietly(HWND handle);
-WindowPtr WindowFromX(::Window xWindow);
 std::vector<WindowPtr> AllWindows();  // in creation order
 bool AnyWindowPaintDue();
 

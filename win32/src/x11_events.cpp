@@ -17,15 +17,15 @@
 #include <map>
 
 #include "message_queue.h"
-#include "window_objects.h"
-#include "x11_connection.h"
+#include "x11_driver.h"
 
 using namespace win32;
+using win32::x11::StateOf;
 
 namespace {
 
-std::map<::Window, OwnXWindow*>& OwnWindows() {
-    static auto* windows = new std::map<::Window, OwnXWindow*>;
+std::map<::Window, x11::OwnXWindow*>& OwnWindows() {
+    static auto* windows = new std::map<::Window, x11::OwnXWindow*>;
     return *windows;
 }
 
@@ -52,9 +52,9 @@ bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& fram
     unsigned char* data = nullptr;
     bool read = false;
     x11::ErrorTrap trap(connection.display);
-    if (XGetWindowProperty(connection.display, window.XWindow, connection.atoms.NetFrameExtents, 0,
-                           4, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(connection.display, StateOf(window).XWindow,
+                           connection.atoms.NetFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && count == 4) {
         const auto* widths = reinterpret_cast<unsigned long*>(data);
         // The property lists left, right, top, bottom.
@@ -72,7 +72,7 @@ bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& fram
 bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
     Display* display = connection.display;
     x11::ErrorTrap trap(display);  // the window may be going
-    ::Window top = window.XWindow;
+    ::Window top = StateOf(window).XWindow;
     for (;;) {
         ::Window root = None, parent = None, *children = nullptr;
         unsigned count = 0;
@@ -81,13 +81,14 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
         if (parent == None || parent == connection.root) break;
         top = parent;
     }
-    if (top == window.XWindow) return false;
+    if (top == StateOf(window).XWindow) return false;
     XWindowAttributes outer{}, inner{};
     ::Window child = None;
     int x = 0, y = 0;
     if (!XGetWindowAttributes(display, top, &outer) ||
-        !XGetWindowAttributes(display, window.XWindow, &inner) ||
-        !XTranslateCoordinates(display, window.XWindow, connection.root, 0, 0, &x, &y, &child))
+        !XGetWindowAttributes(display, StateOf(window).XWindow, &inner) ||
+        !XTranslateCoordinates(display, StateOf(window).XWindow, connection.root, 0, 0, &x, &y,
+                               &child))
         return false;
     const int edge = 2 * outer.border_width;
     const RECT measured{x - outer.x, y - outer.y, outer.x + outer.width + edge - (x + inner.width),
@@ -104,15 +105,16 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
 // asked for. Later changes are the manager's own doing (maximising, full
 // screen) and come with the size it gives the client, which is final.
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
-    const bool first = !window->FrameKnown;
+    const bool first = !StateOf(*window).FrameKnown;
     window->Frame = frame;
-    window->FrameKnown = true;
-    if (!first || !window->KeepRequestedOuter) return;
-    const SIZE client{std::max<LONG>(1, window->RequestedOuter.cx - frame.left - frame.right),
-                      std::max<LONG>(1, window->RequestedOuter.cy - frame.top - frame.bottom)};
+    StateOf(*window).FrameKnown = true;
+    if (!first || !StateOf(*window).KeepRequestedOuter) return;
+    const SIZE client{
+        std::max<LONG>(1, StateOf(*window).RequestedOuter.cx - frame.left - frame.right),
+        std::max<LONG>(1, StateOf(*window).RequestedOuter.cy - frame.top - frame.bottom)};
     if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
-    window->LastConfigureRequest = NextRequest(connection.display);
-    XResizeWindow(connection.display, window->XWindow, client.cx, client.cy);
+    StateOf(*window).LastConfigureRequest = NextRequest(connection.display);
+    XResizeWindow(connection.display, StateOf(*window).XWindow, client.cx, client.cy);
     SetClientGeometry(window, window->ClientOrigin, client);
 }
 
@@ -122,17 +124,18 @@ void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
 }
 
 void OnReparent(x11::Connection& connection, const WindowPtr& window, ::Window parent) {
-    window->XParent = parent;
+    StateOf(*window).XParent = parent;
     if (parent == connection.root) {
         window->Frame = RECT{0, 0, 0, 0};
-        window->FrameKnown = false;
-        window->FrameFromTree = false;
+        StateOf(*window).FrameKnown = false;
+        StateOf(*window).FrameFromTree = false;
         return;
     }
-    window->FrameFromTree = !(connection.WindowManagerRunning() &&
-                              connection.ManagerSupports(connection.atoms.NetFrameExtents));
+    StateOf(*window).FrameFromTree =
+        !(connection.WindowManagerRunning() &&
+          connection.ManagerSupports(connection.atoms.NetFrameExtents));
     RECT frame{};
-    if (window->FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (StateOf(*window).FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
 }
 
@@ -142,25 +145,26 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     // we made since will bring its own event. Under one, our requests go to
     // the manager, which may refuse them (for a maximised window, say): what
     // it did is final.
-    const bool inFrame = window->XParent != 0 && window->XParent != connection.root;
-    if (!inFrame && event.serial < window->LastConfigureRequest) return;
+    const bool inFrame =
+        StateOf(*window).XParent != 0 && StateOf(*window).XParent != connection.root;
+    if (!inFrame && event.serial < StateOf(*window).LastConfigureRequest) return;
     // Someone else chose this size: from now on it is the window's own.
     if (event.width != window->ClientSize.cx || event.height != window->ClientSize.cy)
-        window->KeepRequestedOuter = false;
+        StateOf(*window).KeepRequestedOuter = false;
     POINT origin{event.x, event.y};
     if (!event.send_event && inFrame) {
         // A real event under a reparenting manager is relative to its frame.
         ::Window child = None;
         int x = 0, y = 0;
         x11::ErrorTrap trap(connection.display);
-        if (XTranslateCoordinates(connection.display, window->XWindow, connection.root, 0, 0, &x,
-                                  &y, &child))
+        if (XTranslateCoordinates(connection.display, StateOf(*window).XWindow, connection.root, 0,
+                                  0, &x, &y, &child))
             origin = POINT{x, y};
         if (trap.Failed()) origin = window->ClientOrigin;
     }
     SetClientGeometry(window, origin, SIZE{event.width, event.height});
     RECT frame{};
-    if (window->FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (StateOf(*window).FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
 }
 
@@ -189,12 +193,12 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
 // would. A window in a manager's frame has one: asking the server whether one
 // runs would cost two round trips.
 void OnMapped(x11::Connection& connection, Wnd& window) {
-    if (!window.FocusWhenMapped) return;
-    window.FocusWhenMapped = false;
-    const bool inFrame = window.XParent != connection.root;
+    if (!StateOf(window).FocusWhenMapped) return;
+    StateOf(window).FocusWhenMapped = false;
+    const bool inFrame = StateOf(window).XParent != connection.root;
     if (inFrame || connection.WindowManagerRunning()) return;
     x11::ErrorTrap trap(connection.display);
-    XSetInputFocus(connection.display, window.XWindow, RevertToParent, CurrentTime);
+    XSetInputFocus(connection.display, StateOf(window).XWindow, RevertToParent, CurrentTime);
 }
 
 // The keys something acts on: letters, function keys (Alt+F4 closes) and Alt.
@@ -244,7 +248,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         own->second->HandleEvent(event);
         return;
     }
-    WindowPtr window = WindowFromX(target);
+    WindowPtr window = x11::WindowFromX(target);
     if (window == nullptr) return;
     switch (event.type) {
         case Expose: {
@@ -261,11 +265,11 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
             OnReparent(connection, window, event.xreparent.parent);
             break;
         case MapNotify:
-            window->Mapped = true;
+            StateOf(*window).Mapped = true;
             OnMapped(connection, *window);
             break;
         case UnmapNotify:
-            window->Mapped = false;
+            StateOf(*window).Mapped = false;
             window->Exposed = false;
             break;
         case PropertyNotify:
@@ -297,15 +301,13 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
 
 }  // namespace
 
-namespace win32 {
+namespace win32::x11 {
 
-void ProcessPendingEvents() {
-    x11::Connection* connection = x11::Connection::IfOpen();
-    if (connection == nullptr) return;
-    while (XPending(connection->display) > 0) {
+void TranslatePendingEvents(Connection& connection) {
+    while (XPending(connection.display) > 0) {
         XEvent event;
-        XNextEvent(connection->display, &event);
-        TranslateEvent(*connection, event);
+        XNextEvent(connection.display, &event);
+        TranslateEvent(connection, event);
     }
 }
 
@@ -318,28 +320,9 @@ void RemoveOwnXWindow(::Window window) {
 }
 
 void ReadFrameExtentsOf(Wnd& window) {
-    x11::Connection* connection = x11::Connection::IfOpen();
+    Connection* connection = Connection::IfOpen();
     if (connection != nullptr && ReadFrameExtents(*connection, window, window.Frame))
-        window.FrameKnown = true;
+        StateOf(window).FrameKnown = true;
 }
 
-}  // namespace win32
-
-extern "C" {
-
-// Nothing here reads WM_CHAR, so no key becomes one; key messages are
-// still reported as translated, as Win32 does.
-BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-    if (lpMsg == nullptr) return FALSE;
-    switch (lpMsg->message) {
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
-}  // extern "C"
+}  // namespace win32::x11
