@@ -65,6 +65,14 @@ public:
                                                 const win32::ClientRegion& clip) override {
         return std::make_unique<RecordingCanvas>(clip);
     }
+    // A dialog the user closes at once.
+    std::unique_ptr<win32::MessageDialog> OpenMessageDialog(HWND, const std::string&,
+                                                            const std::string&) override {
+        struct Closed : win32::MessageDialog {
+            bool Done() const override { return true; }
+        };
+        return std::make_unique<Closed>();
+    }
     void Flush() override {}
     // Exposures the display has made, reported at the next look.
     void ProcessEvents() override {

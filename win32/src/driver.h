@@ -35,6 +35,15 @@ public:
     virtual void Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) = 0;
 };
 
+// MessageBox's dialog on the display, open while the object lives. The
+// modal loop is MessageBox's own (message_box.cpp).
+class MessageDialog {
+public:
+    virtual ~MessageDialog() = default;
+    // The user has closed it.
+    virtual bool Done() const = 0;
+};
+
 class Driver {
 public:
     // The driver, its display opened on first use; null when there is none,
@@ -65,6 +74,9 @@ public:
                        SIZE outerSize) = 0;
     virtual void Focus(Wnd& window) = 0;
     virtual std::unique_ptr<WindowCanvas> Canvas(Wnd& window, const ClientRegion& clip) = 0;
+    // Shows a dialog with `text` and an OK button over `owner` (or null).
+    virtual std::unique_ptr<MessageDialog> OpenMessageDialog(HWND owner, const std::string& caption,
+                                                             const std::string& text) = 0;
 
     // Sends what is held back to the display.
     virtual void Flush() = 0;

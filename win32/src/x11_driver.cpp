@@ -255,6 +255,10 @@ public:
     }
 
     std::unique_ptr<WindowCanvas> Canvas(Wnd& window, const ClientRegion& clip) override;
+    std::unique_ptr<MessageDialog> OpenMessageDialog(HWND owner, const std::string& caption,
+                                                     const std::string& text) override {
+        return x11::OpenMessageDialog(c_, owner, caption, text);
+    }
 
     void Flush() override { XFlush(c_.display); }
     void ProcessEvents() override { TranslatePendingEvents(c_); }

@@ -4,6 +4,9 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+#include <string>
+
 #include "driver.h"
 #include "window_objects.h"
 #include "x11_connection.h"
@@ -49,5 +52,10 @@ public:
 };
 void AddOwnXWindow(::Window window, OwnXWindow* handler);
 void RemoveOwnXWindow(::Window window);
+
+// MessageBox's dialog (x11_message_box.cpp).
+std::unique_ptr<MessageDialog> OpenMessageDialog(Connection& connection, HWND owner,
+                                                 const std::string& caption,
+                                                 const std::string& text);
 
 }  // namespace win32::x11
