@@ -38,11 +38,11 @@ public:
     explicit ServerLender(Connection& connection) : connection_(connection) {}
 
     void WaitUntilReturned(PixelBlock& block) override {
-        WaitFor(block.BusyUntil);
-        block.BusyUntil = 0;
+        WaitFor(block.LentMark);
+        block.LentMark = 0;
     }
 
-    bool IsReturned(const PixelBlock& block) override { return Processed(block.BusyUntil); }
+    bool IsReturned(const PixelBlock& block) override { return Processed(block.LentMark); }
 
     void WaitForAll() override {
         WaitFor(lastLent_);
@@ -50,11 +50,11 @@ public:
     }
 
     void Forget(PixelBlock& block) override {
-        auto* segment = static_cast<XShmSegmentInfo*>(block.Attachment);
+        auto* segment = static_cast<XShmSegmentInfo*>(block.LenderRecord);
         if (segment == nullptr) return;
         XShmDetach(connection_.display, segment);
         delete segment;
-        block.Attachment = nullptr;
+        block.LenderRecord = nullptr;
     }
 
     // The server's mapping of the block, made on first use: a memfd is passed
@@ -62,7 +62,7 @@ public:
     // (another host, or no descriptor passing for a memfd) refuses, and
     // MIT-SHM is off from then on.
     XShmSegmentInfo* Attach(PixelBlock& block) {
-        if (block.Attachment != nullptr) return static_cast<XShmSegmentInfo*>(block.Attachment);
+        if (block.LenderRecord != nullptr) return static_cast<XShmSegmentInfo*>(block.LenderRecord);
         auto* segment = new XShmSegmentInfo{};
         segment->shmid = block.ShmId;
         segment->shmaddr = reinterpret_cast<char*>(block.Data);
@@ -74,7 +74,7 @@ public:
             connection_.ShmRefused();
             return nullptr;
         }
-        block.Attachment = segment;
+        block.LenderRecord = segment;
         return segment;
     }
 
@@ -117,8 +117,8 @@ public:
     }
 
     void Lent(PixelBlock& block) {
-        block.BusyUntil = NextRequest(connection_.display) - 1;
-        lastLent_ = block.BusyUntil;
+        block.LentMark = NextRequest(connection_.display) - 1;
+        lastLent_ = block.LentMark;
     }
 
 private:
