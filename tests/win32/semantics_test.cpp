@@ -240,6 +240,43 @@ TEST_F(Semantics, AWindowShownAgainWaitsForItsExposure) {
     EXPECT_EQ(ProcedureLog(), (Lines{"erase", "paint 0,0-200,150"}));
 }
 
+struct KeyCase {
+    const char* Label;
+    WPARAM Key;
+    bool AltHeld;
+    bool Closes;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class SystemKeys : public Semantics, public testing::WithParamInterface<KeyCase> {};
+
+// DefWindowProc turns Alt+F4 into SC_CLOSE, posted, and that into WM_CLOSE,
+// which destroys the window; other system keys close nothing.
+TEST_P(SystemKeys, OnlyAltF4ClosesTheWindow) {
+    ShowAndExpose();
+    const KeyCase& c = GetParam();
+    MSG key{};
+    key.hwnd = window_;
+    key.message = WM_SYSKEYDOWN;
+    key.wParam = c.Key;
+    key.lParam = 1 | (c.AltHeld ? static_cast<LPARAM>(1) << 29 : 0);
+    DispatchMessage(&key);
+    EXPECT_TRUE(IsWindow(window_)) << "closed before the key's own message was handled";
+    DispatchAll();
+    EXPECT_EQ(IsWindow(window_) == FALSE, c.Closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SystemKeys,
+                         testing::Values(KeyCase{"AltF4", VK_F4, true, true},
+                                         KeyCase{"F4WithoutAlt", VK_F4, false, false},
+                                         KeyCase{"AltF5", VK_F4 + 1, true, false}),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.Label);
+                         });
+
 }  // namespace
 
 // The double is the driver of this program.
