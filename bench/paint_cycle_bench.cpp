@@ -54,7 +54,7 @@
 
 #include "RadarChart.h"
 #include "Unit1.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "private_xvfb.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
@@ -283,10 +283,10 @@ void CloseMainForm() {
 // The window's client pixels as the server has them, 0x00RRGGBB.
 std::vector<uint32_t> ServerPixels(win32::x11::Connection& c, HWND window, int w, int h) {
     std::vector<uint32_t> pixels;
-    const win32::WindowPtr record = win32::FindWindowQuietly(window);
-    if (record == nullptr || record->XWindow == 0) return pixels;
+    const ::Window xWindow = win32::x11::XWindowOf(window);
+    if (xWindow == 0) return pixels;
     XImage* image =
-        XGetImage(c.display, record->XWindow, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        XGetImage(c.display, xWindow, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.resize(size_t(w) * h);
     for (int y = 0; y < h; ++y)

@@ -63,8 +63,7 @@ protected:
     // Shown, with every paint its showing asks for done.
     void ShowMainForm() {
         app_.CreateForm(Form1);
-        Form1->Show();
-        app_.ProcessMessages();
+        ShowAndPaint(*Form1);
         UpdateWindow(Form1->Handle());
     }
     // The names the record gives to what the program is handed.

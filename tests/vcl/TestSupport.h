@@ -48,6 +48,22 @@ protected:
         Dialogs().clear();
         DialogAction() = nullptr;
     }
+    // Shows `form` and handles messages until its first paint is done: that
+    // paint comes through the message loop once the X server (or Windows)
+    // has shown the window.
+    void ShowAndPaint(TForm& form) {
+        form.Show();
+        ProcessUntilPainted(form.Handle());
+    }
+    // Handles messages until `window` has nothing left to paint, for 5 s at most.
+    void ProcessUntilPainted(HWND window) {
+        RECT update;
+        for (int waited = 0; waited < 5000; ++waited) {
+            app_.ProcessMessages();
+            if (!GetUpdateRect(window, &update, FALSE)) return;
+            Sleep(1);
+        }
+    }
     ~ApplicationTest() override {
         while (app_.ComponentCount() > 0) delete app_.Components(app_.ComponentCount() - 1);
         // Whatever is left in the queue (a quit message, a posted close) would

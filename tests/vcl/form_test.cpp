@@ -245,8 +245,7 @@ class ResizingAForm : public ApplicationTest, public ::testing::WithParamInterfa
 
 TEST_P(ResizingAForm, InvalidatesItsWholeClientArea) {
     TTestForm form(nullptr);
-    form.Show();
-    app_.ProcessMessages();
+    ShowAndPaint(form);
     const RECT before = UpdateBox(form.Handle());
     ASSERT_TRUE(IsRectEmpty(&before)) << "the first paint left something to paint";
     form.SetBounds(192, 107, GetParam().Width, GetParam().Height);
@@ -411,8 +410,7 @@ TEST_P(AfterTheErrorDialog, TheFormIsPaintedAgainIfAPaintFailed) {
     const FailureBeforeDialogCloses& failure = GetParam();
     TTestForm* form = nullptr;
     app_.CreateForm(form);
-    form->Show();
-    app_.ProcessMessages();
+    ShowAndPaint(*form);
     const HWND window = form->Handle();
     bool validInside = false;
     WhileDialogShows([&] {

@@ -111,7 +111,7 @@ TEST_F(MainForm, ASecondCloseRequestIsHarmless) {
 }
 
 TEST_F(MainForm, PaintingValidatesTheWindow) {
-    Form1->Show();
+    ShowAndPaint(*Form1);
     Repaint();
     EXPECT_TRUE(UpdateRegionEmpty());
     EXPECT_TRUE(Dialogs().empty());
@@ -144,8 +144,7 @@ protected:
 };
 
 TEST_P(PaintCycleFailure, EndsPaintingShowsOneErrorAndPaintsAgainOnceItIsSeen) {
-    Form1->Show();
-    app_.ProcessMessages();
+    ShowAndPaint(*Form1);
     GetParam().Cause();
     // What the dialog's modal loop sees while the error shows: the failed
     // paint is not asked for again, so the loop runs dry.
@@ -184,8 +183,7 @@ TEST_P(PaintCycleFailure, EndsPaintingShowsOneErrorAndPaintsAgainOnceItIsSeen) {
 // While the failure lasts, each closing of the dialog brings one more try,
 // which fails and shows the error again: one dialog per try, not a loop.
 TEST_P(PaintCycleFailure, EveryClosedDialogBringsOneMoreTry) {
-    Form1->Show();
-    app_.ProcessMessages();
+    ShowAndPaint(*Form1);
     GetParam().Cause();
     Repaint();
     ASSERT_EQ(Dialogs().size(), 1u);

@@ -312,14 +312,14 @@ TEST(PixelMemory, TheSameSizeGetsTheSameMemoryBackAndSmallBitmapsStayZeroed) {
 
 // A server that reads what it is lent in order, `lag` lends behind: once a
 // block is lent, every block lent more than `lag` lends before has been read.
-// It remembers what it was lent itself, since the pool clears BusyUntil.
+// It remembers what it was lent itself, since the pool clears LentMark.
 class LaggingServer : public win32::PixelBlockLender {
 public:
     explicit LaggingServer(unsigned long lag) : lag_(lag) {}
     ~LaggingServer() override { win32::SetPixelBlockLender(nullptr); }
 
     void Lend(win32::PixelBlock& block) {
-        block.BusyUntil = lentAt_[block.Data] = ++sent_;
+        block.LentMark = lentAt_[block.Data] = ++sent_;
         if (sent_ > lag_) read_ = std::max(read_, sent_ - lag_);
     }
     // The server has not yet read all it was lent in this memory.

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageBoxModal, OtherWindowsKeepPaintingAndTheOwnerTakesNoInput) {
     HWND owner = testw::CreateShown(0, 0, 200, 200);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
     testw::Log().clear();
     InvalidateRect(owner, nullptr, TRUE);
     BoxCloser closer("Modal", [](testx::Observer&, ::Window) { PressKey("Return"); });

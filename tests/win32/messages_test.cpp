@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x_server.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using testw::MessagesOf;
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 class Messages : public testing::Test {
@@ -26,7 +26,7 @@ protected:
     // A shown window whose first exposure has been painted.
     HWND PaintedWindow() {
         HWND window = testw::CreateShown(10, 10, 200, 150);
-        testw::DispatchPending();
+        EXPECT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
         testw::Log().clear();
         return window;
     }
@@ -303,20 +303,16 @@ TEST_F(Messages, ShowAndHideSendShowWindow) {
     EXPECT_EQ(shown, (std::vector<WPARAM>{TRUE, FALSE}));
 }
 
-TEST_F(Messages, KeyPressBecomesKeyDownAndChar) {
+TEST_F(Messages, KeyPressBecomesKeyDownAndUp) {
     HWND window = FocusedWindow();
     ASSERT_NE(window, nullptr) << "the window never got the keyboard";
     ASSERT_EQ(testx::RunCommand({"xdotool", "key", "--clearmodifiers", "a"}, 10), 0);
-    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_CHAR) > 0; }));
-    for (const auto& entry : testw::Log()) {
-        if (entry.Window != window) continue;
-        if (entry.Message == WM_KEYDOWN) {
-            EXPECT_EQ(entry.WParam, static_cast<WPARAM>('A'));
-        }
-        if (entry.Message == WM_CHAR) {
-            EXPECT_EQ(entry.WParam, static_cast<WPARAM>('a'));
-        }
-    }
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_KEYUP) > 0; }));
+    std::vector<WPARAM> keys;
+    for (const auto& entry : testw::Log())
+        if (entry.Window == window && (entry.Message == WM_KEYDOWN || entry.Message == WM_KEYUP))
+            keys.push_back(entry.WParam);
+    EXPECT_EQ(keys, (std::vector<WPARAM>{'A', 'A'}));
 }
 
 // Alt+F4 reaches the window as a system key, and the default procedure

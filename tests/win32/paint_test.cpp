@@ -14,7 +14,7 @@
 #include "dib_canvas.h"
 #include "test_window.h"
 #include "message_queue.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 #include "x_server.h"
@@ -30,7 +30,7 @@ bool PtInRectForTest(const RECT& r, POINT p) {
 }
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 void SyncLayer() {
@@ -76,7 +76,8 @@ protected:
     void SetUp() override {
         window_ = testw::CreateShown(20, 20, kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
-        testw::DispatchPending();  // the first paint erases to black
+        // The first paint, which erases to black.
+        ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window_, WM_PAINT) > 0; }));
         savedShm_ = win32::x11::Connection::IfOpen()->ShmUsable();
         testw::Log().clear();
     }
@@ -161,6 +162,7 @@ TEST_F(Painting, EraseFillsOnlyTheUpdateRegionWithTheClassBrush) {
     HWND white = CreateWindowEx(0, "WhiteBackground", "", WS_OVERLAPPEDWINDOW, 300, 20, kWidth,
                                 kHeight, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(white, SW_SHOW);
+    SyncLayer();  // the server has mapped and exposed it
     testw::DispatchPending();
     HDC dc = GetDC(white);
     RECT all{0, 0, kWidth, kHeight};
@@ -475,6 +477,7 @@ TEST_P(ClassRedrawStyle, DecidesWhatAResizeInvalidates) {
                              kWidth, kHeight, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
+    SyncLayer();  // the server has mapped and exposed it
     testw::DispatchPending();
     RECT update{};
     ASSERT_FALSE(GetUpdateRect(window_, &update, FALSE)) << "the first paint left a region";

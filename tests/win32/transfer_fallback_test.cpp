@@ -8,7 +8,7 @@
 
 #include "dib_canvas.h"
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x11_image_transfer.h"
 #include "x_server.h"
@@ -41,7 +41,7 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
 #endif
     HWND window = testw::CreateShown(0, 0, 320, 240);
     ASSERT_NE(window, nullptr);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
 #if !TCP_DISPLAY
     EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
 #endif
@@ -66,7 +66,7 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
     EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
     XSync(win32::x11::Connection::IfOpen()->display, False);
     testx::Observer observer;
-    const auto pixels = observer.Pixels(win32::FindWindowQuietly(window)->XWindow, 0, 0, 320, 240);
+    const auto pixels = observer.Pixels(win32::x11::XWindowOf(window), 0, 0, 320, 240);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(pixels[y * 320 + x], Pattern(x, y)) << x << "," << y;

@@ -10,14 +10,14 @@
 #include <ostream>
 
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x_server.h"
 
 namespace {
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 void SyncLayer() {
@@ -120,7 +120,7 @@ TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
 // ours that then fail are reported on stderr and the program goes on.
 TEST_F(Windows, ProtocolErrorsAreReportedAndSurvived) {
     HWND window = testw::CreateShown(0, 0, 100, 100);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     testx::Observer observer;
     XDestroyWindow(observer.display(), XWindowOf(window));
     XSync(observer.display(), False);
@@ -139,7 +139,7 @@ TEST_F(Windows, ProtocolErrorsAreReportedAndSurvived) {
 
 TEST_F(Windows, BogusMessagesAndPropertiesFromOtherClientsAreIgnored) {
     HWND window = testw::CreateShown(40, 50, 120, 90);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     testx::Observer observer;
     const ::Window xw = XWindowOf(window);
     // Client messages of every odd shape.
@@ -221,6 +221,8 @@ TEST_P(Showing, WithoutAManagerGivesTheKeyboardWhenAskedToActivate) {
     HWND window = testw::Create(10, 20, 200, 150);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, GetParam().Command);
+    // Whatever focus it takes comes once the server has shown it.
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(observer.display(), &focus, &revert);

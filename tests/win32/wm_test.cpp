@@ -8,14 +8,14 @@
 
 #include "box_closer.h"
 #include "test_window.h"
-#include "window_objects.h"
+#include "x11_driver.h"
 #include "x11_connection.h"
 #include "x_server.h"
 
 namespace {
 
 ::Window XWindowOf(HWND window) {
-    return win32::FindWindowQuietly(window)->XWindow;
+    return win32::x11::XWindowOf(window);
 }
 
 class Managed : public testing::Test {
@@ -23,6 +23,8 @@ protected:
     void TearDown() override { testw::Reset(); }
 
     // Dispatches until the frame the observer sees matches GetWindowRect.
+    // Call once the window is on screen (its first paint came): before the
+    // manager has framed it, the unframed window may already match.
     bool SettlesTo(HWND window, int x, int y, int width, int height) {
         testx::Observer observer;
         testx::Observer::Geometry frame{};
@@ -45,6 +47,7 @@ protected:
 TEST_F(Managed, TheFramesCornerAndOuterSizeAreThoseAskedFor) {
     HWND window = testw::CreateShown(192, 107, 615, 582);
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ASSERT_TRUE(SettlesTo(window, 192, 107, 615, 582));
     testx::Observer observer;
     const ::Window frame = observer.TopLevel(XWindowOf(window));
@@ -65,6 +68,7 @@ TEST_F(Managed, TheFramesCornerAndOuterSizeAreThoseAskedFor) {
 
 TEST_F(Managed, GetWindowRectFollowsMovesAndResizesByOthers) {
     HWND window = testw::CreateShown(100, 100, 300, 200);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ASSERT_TRUE(SettlesTo(window, 100, 100, 300, 200));
     testx::Observer observer;
     // Ask the manager, as a pager or the user would, to move and resize.
@@ -95,6 +99,7 @@ TEST_F(Managed, GetWindowRectFollowsMovesAndResizesByOthers) {
 
 TEST_F(Managed, SetWindowPosPlacesTheFrame) {
     HWND window = testw::CreateShown(50, 50, 300, 200);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ASSERT_TRUE(SettlesTo(window, 50, 50, 300, 200));
     SetWindowPos(window, nullptr, 400, 300, 500, 350, SWP_NOZORDER);
     EXPECT_TRUE(SettlesTo(window, 400, 300, 500, 350));
@@ -102,7 +107,7 @@ TEST_F(Managed, SetWindowPosPlacesTheFrame) {
 
 TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
     HWND window = testw::CreateShown(50, 50, 300, 200);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     testx::Observer observer;
     XEvent request{};
     request.xclient.type = ClientMessage;
@@ -119,7 +124,7 @@ TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
 
 TEST_F(Managed, MessageBoxTakesTheKeyboard) {
     HWND owner = testw::CreateShown(50, 50, 300, 200);
-    testw::DispatchPending();
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
     testx::BoxCloser closer("Managed box", [](testx::Observer&, ::Window) {
         testx::RunCommand({"xdotool", "key", "Return"}, 10);
     });

@@ -1,13 +1,13 @@
 // FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM): the text of the error codes this
 // layer sets. ERROR_DEVICE_NOT_CONNECTED is what CreateWindowEx reports when
-// there is no X display; its text says which display and why.
+// there is no display; its text (the driver's) says which display and why.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "x11_connection.h"
+#include "driver.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string SystemText(DWORD code) {
         case ERROR_MOD_NOT_FOUND:
             return "The specified module could not be found.";
         case ERROR_DEVICE_NOT_CONNECTED: {
-            const std::string& reason = win32::x11::Connection::OpenFailure();
+            const std::string reason = win32::Driver::OpenFailure();
             return reason.empty() ? "The device is not connected." : reason;
         }
         case ERROR_INVALID_WINDOW_HANDLE:

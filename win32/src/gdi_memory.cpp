@@ -363,16 +363,4 @@ DWORD WINAPI GetSysColor(int nIndex) {
     }
 }
 
-HBRUSH WINAPI GetSysColorBrush(int nIndex) {
-    // One stock brush per system colour, made on first use and never freed.
-    static Brush* brushes[COLOR_BTNHIGHLIGHT + 1] = {};
-    if (nIndex < 0 || nIndex > COLOR_BTNHIGHLIGHT) return nullptr;
-    if (brushes[nIndex] == nullptr) {
-        brushes[nIndex] = new Brush(GetSysColor(nIndex), false);
-        brushes[nIndex]->Stock = true;
-        RegisterObject(brushes[nIndex]);
-    }
-    return ToHandle<HBRUSH>(brushes[nIndex]);
-}
-
 }  // extern "C"

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <time.h>
-#include <unistd.h>
 
 namespace {
 thread_local DWORD g_lastError = ERROR_SUCCESS;
@@ -24,10 +23,6 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (lpModuleName == nullptr) return &g_module;
     SetLastError(ERROR_MOD_NOT_FOUND);  // no libraries are modules here
     return nullptr;
-}
-
-DWORD WINAPI GetCurrentProcessId(void) {
-    return static_cast<DWORD>(getpid());
 }
 
 DWORD WINAPI GetTickCount(void) {

@@ -1,8 +1,10 @@
-// The message queue: GetMessage, PeekMessage, PostMessage and friends.
+// The message queue: GetMessage, PeekMessage, PostMessage and friends, fed
+// by the driver (driver.h) with what the display reports.
 //
 // Win32's order of retrieval: posted messages (FIFO), then WM_QUIT once
 // PostQuitMessage was called, then input, and only when none of those is
-// waiting a WM_PAINT for the first window whose update region is not empty.
+// waiting a WM_PAINT for the first shown window whose update region is not
+// empty.
 // WM_PAINT is never queued: it is made while the region is not empty, so a
 // window that never validates gets it again and again, as on Win32. Messages
 // sent to a window (WM_SIZE from the server, say) run at once, inside the call
@@ -13,12 +15,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <deque>
 #include <mutex>
 
+#include "driver.h"
 #include "window_objects.h"
-#include "x11_connection.h"
 
 using namespace win32;
 
@@ -105,7 +106,7 @@ bool TakeMessage(LPMSG msg, HWND hwnd, UINT min, UINT max, bool remove) {
     }
     if (!MatchesRange(min, max, WM_PAINT) || hwnd == kThreadMessagesOnly) return false;
     for (const WindowPtr& window : AllWindows()) {
-        if (window->HasUpdate() && MatchesWindow(hwnd, window->Handle)) {
+        if (window->PaintDue() && MatchesWindow(hwnd, window->Handle)) {
             *msg = MakeMessage(window->Handle, WM_PAINT, 0, 0);
             return true;
         }
@@ -119,7 +120,7 @@ bool AnythingQueued() {
         std::lock_guard<std::mutex> lock(queue.Lock);
         if (!queue.Posted.empty() || !queue.Input.empty() || queue.QuitPosted) return true;
     }
-    return AnyWindowHasUpdate();
+    return AnyWindowPaintDue();
 }
 
 bool ValidFilter(HWND hwnd) {
@@ -133,49 +134,29 @@ namespace win32 {
 void QueueInput(const MSG& message) {
     Queue& queue = TheQueue();
     std::lock_guard<std::mutex> lock(queue.Lock);
-    // Pointer motion coalesces, as Win32 keeps one pending WM_MOUSEMOVE.
-    if (message.message == WM_MOUSEMOVE && !queue.Input.empty() &&
-        queue.Input.back().message == WM_MOUSEMOVE && queue.Input.back().hwnd == message.hwnd) {
-        queue.Input.back() = message;
-        return;
-    }
     queue.Input.push_back(message);
+}
+
+void ProcessPendingEvents() {
+    if (Driver* driver = Driver::IfOpen()) driver->ProcessEvents();
 }
 
 void WaitForActivity(int timeoutMs) {
     Queue& queue = TheQueue();
-    x11::Connection* connection = x11::Connection::IfOpen();
-    if (connection != nullptr) {
-        XFlush(connection->display);
-        if (XEventsQueued(connection->display, QueuedAfterReading) > 0) return;
+    Driver* driver = Driver::IfOpen();
+    if (driver != nullptr) {
+        driver->Flush();
+        if (driver->EventsWaiting()) return;
     }
     if (AnythingQueued()) return;
     pollfd fds[2];
     nfds_t count = 0;
     if (queue.Wake[0] >= 0) fds[count++] = pollfd{queue.Wake[0], POLLIN, 0};
-    if (connection != nullptr)
-        fds[count++] = pollfd{ConnectionNumber(connection->display), POLLIN, 0};
+    if (driver != nullptr && driver->WaitDescriptor() >= 0)
+        fds[count++] = pollfd{driver->WaitDescriptor(), POLLIN, 0};
     if (count == 0) return;
     poll(fds, count, timeoutMs);
     DrainWake(queue);
-}
-
-bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        ProcessPendingEvents();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) return false;
-        x11::Connection* connection = x11::Connection::IfOpen();
-        if (connection == nullptr) return false;
-        XFlush(connection->display);
-        if (XEventsQueued(connection->display, QueuedAfterReading) > 0) continue;
-        pollfd fd{ConnectionNumber(connection->display), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
-    }
 }
 
 }  // namespace win32
@@ -207,15 +188,6 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
                ? TRUE
                : FALSE;
-}
-
-// Win32 waits for input that arrived since the queue was last read; here it
-// returns as soon as anything is there to read, which is the same for the
-// usual loop that calls it only after PeekMessage found nothing.
-BOOL WINAPI WaitMessage(void) {
-    ProcessPendingEvents();
-    if (!AnythingQueued()) WaitForActivity(-1);
-    return TRUE;
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
@@ -250,6 +222,21 @@ void WINAPI PostQuitMessage(int nExitCode) {
         queue.QuitCode = nExitCode;
     }
     WakeQueue(queue);
+}
+
+// Nothing here reads WM_CHAR, so no key becomes one; key messages are
+// still reported as translated, as Win32 does.
+BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+    if (lpMsg == nullptr) return FALSE;
+    switch (lpMsg->message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 }  // extern "C"

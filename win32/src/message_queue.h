@@ -1,41 +1,20 @@
-// The thread's message queue, and the X event pump that feeds it.
+// The thread's message queue, and the display's events that feed it.
 #pragma once
 
 #include <windows.h>
 
-#include <X11/Xlib.h>
-
-#include <functional>
-
 namespace win32 {
 
-// An input message (keyboard, mouse, a close request) translated from X.
+// An input message (a key, a close request) from the display.
 void QueueInput(const MSG& message);
 
-// Translates every X event that has already arrived, without waiting:
-// exposures go to update regions, geometry and focus changes are sent to the
-// window procedures at once, input is queued.
+// Takes in everything the display has reported, without waiting: exposures
+// go to update regions, geometry and focus changes are sent to the window
+// procedures at once, input is queued.
 void ProcessPendingEvents();
 
-// Blocks until an X event arrives, a message is posted, or `timeoutMs`
+// Blocks until the display reports something, a message is posted, or `timeoutMs`
 // passes (-1: no limit).
 void WaitForActivity(int timeoutMs);
-
-// Processes X events until done() holds or `timeoutMs` passes; returns done().
-bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs);
-
-// A window of the layer's own that is not an HWND (the message box) gets
-// its X events through this instead of the translation above.
-class OwnXWindow {
-public:
-    virtual ~OwnXWindow() = default;
-    virtual void HandleEvent(XEvent& event) = 0;
-};
-void AddOwnXWindow(::Window window, OwnXWindow* handler);
-void RemoveOwnXWindow(::Window window);
-
-struct Wnd;
-// Re-reads the manager's frame widths (_NET_FRAME_EXTENTS) of a window.
-void ReadFrameExtentsOf(Wnd& window);
 
 }  // namespace win32

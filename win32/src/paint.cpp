@@ -3,54 +3,20 @@
 // The layer keeps each window's update region itself, as Win32 does: Expose
 // events and InvalidateRect add to it, BeginPaint and ValidateRect take from
 // it, and the message queue synthesises WM_PAINT while it is not empty. A
-// window DC draws straight into the X window through a GC clipped to the
-// client area and, for BeginPaint's DC, to the region being painted.
+// window DC draws straight onto the window through the driver's canvas
+// (driver.h), clipped to the client area and, for BeginPaint's DC, to the
+// region being painted.
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "gdi_objects.h"
 #include "message_queue.h"
 #include "window_objects.h"
-#include "x11_connection.h"
-#include "x11_image_transfer.h"
+#include "driver.h"
 
 using namespace win32;
-
-namespace {
-
-Region CopyRegion(Region source) {
-    Region copy = XCreateRegion();
-    XUnionRegion(source, copy, copy);
-    return copy;
-}
-
-Region RegionOf(const RECT& rect) {
-    Region region = XCreateRegion();
-    if (!IsRectEmpty(&rect)) {
-        XRectangle box{static_cast<short>(rect.left), static_cast<short>(rect.top),
-                       static_cast<unsigned short>(rect.right - rect.left),
-                       static_cast<unsigned short>(rect.bottom - rect.top)};
-        XUnionRectWithRegion(&box, region, region);
-    }
-    return region;
-}
-
-RECT BoundingBox(Region region) {
-    if (XEmptyRegion(region)) return RECT{0, 0, 0, 0};
-    XRectangle box;
-    XClipBox(region, &box);
-    return RECT{box.x, box.y, box.x + box.width, box.y + box.height};
-}
-
-// Client rectangles are at most 32767 wide, as X windows are; so are regions.
-RECT ClampToShort(const RECT& rect) {
-    auto clamp = [](LONG v) { return std::clamp<LONG>(v, -32768, 32767); };
-    return RECT{clamp(rect.left), clamp(rect.top), clamp(rect.right), clamp(rect.bottom)};
-}
-
-}  // namespace
 
 namespace win32 {
 
@@ -58,28 +24,17 @@ namespace win32 {
 // coordinates). BeginPaint's DC clips to the paint region, GetDC's to the
 // client area as it was when the DC was made.
 struct WindowDc : DeviceContext {
-    WindowDc(const WindowPtr& window, Region clip, bool forPaint)
-        : DeviceContext(OBJ_DC), Hwnd(window->Handle), ForPaint(forPaint), Clip(clip) {
-        Region client = RegionOf(window->ClientRect());
-        XIntersectRegion(Clip, client, Clip);
-        XDestroyRegion(client);
-        x11::Connection* connection = x11::Connection::IfOpen();
-        Gc = XCreateGC(connection->display, window->XWindow, 0, nullptr);
-        XSetGraphicsExposures(connection->display, Gc, False);
-        XSetRegion(connection->display, Gc, Clip);
+    WindowDc(const WindowPtr& window, ClientRegion clip, bool forPaint)
+        : DeviceContext(OBJ_DC), Hwnd(window->Handle), ForPaint(forPaint), Clip(std::move(clip)) {
+        Clip.Intersect(window->ClientRect());
+        Canvas = Driver::IfOpen()->Canvas(*window, Clip);
     }
-    ~WindowDc() override {
-        if (x11::Connection* connection = x11::Connection::IfOpen()) {
-            SendPendingFill();
-            XFreeGC(connection->display, Gc);
-        }
-        XDestroyRegion(Clip);
-    }
+    ~WindowDc() override { SendPendingFill(); }
 
     // The window, if it still exists and can be drawn into.
     WindowPtr Target() const {
         WindowPtr window = FindWindowQuietly(Hwnd);
-        return window != nullptr && window->XWindow != 0 ? window : nullptr;
+        return window != nullptr && Driver::IfOpen()->Exists(*window) ? window : nullptr;
     }
 
     // A fill is held back until the next drawing call or the DC's end: the
@@ -91,7 +46,7 @@ struct WindowDc : DeviceContext {
         WindowPtr window = Target();
         if (window == nullptr) return 0;
         RECT area;
-        const RECT box = BoundingBox(Clip);
+        const RECT box = Clip.Bounds();
         if (!IntersectRect(&area, &rect, &box)) return 1;
         SendPendingFill(*window);
         Pending = PendingFill{area, color};
@@ -101,7 +56,7 @@ struct WindowDc : DeviceContext {
     BOOL CopyFrom(int x, int y, int cx, int cy, const Bitmap& source, int sx, int sy) override {
         WindowPtr window = Target();
         if (window == nullptr) return FALSE;
-        const RECT box = BoundingBox(Clip);
+        const RECT box = Clip.Bounds();
         // Only the clip's bounding box goes to the server; the GC's region
         // trims the rest exactly.
         if (!ClipBlit(x, y, cx, cy, sx, sy, source.Width, source.Height, window->ClientSize.cx,
@@ -112,8 +67,7 @@ struct WindowDc : DeviceContext {
             Pending.reset();
         else
             SendPendingFill(*window);
-        x11::PutBitmap(*x11::Connection::IfOpen(), window->XWindow, Gc, source, sx, sy, x, y, cx,
-                       cy);
+        Canvas->Put(source, sx, sy, x, y, cx, cy);
         return TRUE;
     }
 
@@ -127,8 +81,8 @@ struct WindowDc : DeviceContext {
 
     const HWND Hwnd;
     const bool ForPaint;
-    Region Clip;
-    GC Gc = nullptr;
+    ClientRegion Clip;
+    std::unique_ptr<WindowCanvas> Canvas;
 
 private:
     struct PendingFill {
@@ -141,13 +95,9 @@ private:
                outer.bottom >= inner.bottom;
     }
 
-    void SendPendingFill(const Wnd& window) {
+    void SendPendingFill(const Wnd&) {
         if (!Pending) return;
-        x11::Connection& connection = *x11::Connection::IfOpen();
-        const RECT& area = Pending->Area;
-        XSetForeground(connection.display, Gc, connection.PixelFor(Pending->Color));
-        XFillRectangle(connection.display, window.XWindow, Gc, area.left, area.top,
-                       area.right - area.left, area.bottom - area.top);
+        Canvas->Fill(Pending->Area, Pending->Color);
         Pending.reset();
     }
 
@@ -163,10 +113,10 @@ struct ScreenDc : DeviceContext {
     BOOL CopyFrom(int, int, int, int, const Bitmap&, int, int) override { return TRUE; }
 };
 
-// Sends WM_ERASEBKGND through a DC clipped to `region` (taken over) and
-// reports whether the window procedure erased.
-bool SendErase(const WindowPtr& window, Region region) {
-    auto* dc = new WindowDc(window, region, false);
+// Sends WM_ERASEBKGND through a DC clipped to `region` and reports whether
+// the window procedure erased.
+bool SendErase(const WindowPtr& window, ClientRegion region) {
+    auto* dc = new WindowDc(window, std::move(region), false);
     RegisterObject(dc);
     const bool erased =
         Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ToHandle<HDC>(dc)), 0) != 0;
@@ -189,15 +139,15 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     *lpPaint = PAINTSTRUCT{};
     // Take the region and validate it before erasing: what the erase handler
     // invalidates again is painted by a later WM_PAINT.
-    Region region = window->Update;
-    window->Update = XCreateRegion();
-    const bool erase = window->EraseNeeded && !XEmptyRegion(region);
+    ClientRegion region = std::move(window->Update);
+    window->Update.Clear();
+    const bool erase = window->EraseNeeded && !region.Empty();
     window->EraseNeeded = false;
 
-    auto* dc = new WindowDc(window, region, true);
+    auto* dc = new WindowDc(window, std::move(region), true);
     RegisterObject(dc);
     lpPaint->hdc = ToHandle<HDC>(dc);
-    lpPaint->rcPaint = BoundingBox(dc->Clip);
+    lpPaint->rcPaint = dc->Clip.Bounds();
     if (erase) {
         const bool erased =
             Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) != 0;
@@ -214,7 +164,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         delete dc;
     }
     // Start the picture on its way now rather than when the queue next waits.
-    if (x11::Connection* connection = x11::Connection::IfOpen()) XFlush(connection->display);
+    if (Driver* driver = Driver::IfOpen()) driver->Flush();
     return TRUE;
 }
 
@@ -226,7 +176,7 @@ HDC WINAPI GetDC(HWND hWnd) {
     }
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return nullptr;
-    auto* dc = new WindowDc(window, RegionOf(window->ClientRect()), false);
+    auto* dc = new WindowDc(window, ClientRegion(window->ClientRect()), false);
     RegisterObject(dc);
     return ToHandle<HDC>(dc);
 }
@@ -255,12 +205,8 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     if (window == nullptr) return FALSE;
     // A hidden window has nothing on screen to repaint.
     if (!(window->Style & WS_VISIBLE)) return TRUE;
-    if (lpRect != nullptr) {
-        const RECT rect = ClampToShort(*lpRect);
-        AddToUpdate(*window, &rect, bErase != FALSE);
-    } else {
-        AddToUpdate(*window, nullptr, bErase != FALSE);
-    }
+    // Only the part inside the client area is taken.
+    AddToUpdate(*window, lpRect, bErase != FALSE);
     return TRUE;
 }
 
@@ -269,14 +215,10 @@ BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
     if (hWnd == nullptr) return InvalidateRect(nullptr, nullptr, TRUE);
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
-    if (lpRect == nullptr) {
-        XDestroyRegion(window->Update);
-        window->Update = XCreateRegion();
-    } else {
-        Region validated = RegionOf(ClampToShort(*lpRect));
-        XSubtractRegion(window->Update, validated, window->Update);
-        XDestroyRegion(validated);
-    }
+    if (lpRect == nullptr)
+        window->Update.Clear();
+    else
+        window->Update.Subtract(*lpRect);
     if (!window->HasUpdate()) window->EraseNeeded = false;
     return TRUE;
 }
@@ -284,11 +226,11 @@ BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
 BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
-    const RECT box = BoundingBox(window->Update);
+    const RECT box = window->Update.Bounds();
     if (lpRect != nullptr) *lpRect = box;
     const bool pending = !IsRectEmpty(&box);
     if (pending && bErase && window->EraseNeeded) {
-        if (SendErase(window, CopyRegion(window->Update))) window->EraseNeeded = false;
+        if (SendErase(window, window->Update)) window->EraseNeeded = false;
     }
     return pending ? TRUE : FALSE;
 }
@@ -299,7 +241,7 @@ BOOL WINAPI UpdateWindow(HWND hWnd) {
     ProcessPendingEvents();
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
-    if (window->HasUpdate()) Send(window, WM_PAINT, 0, 0);
+    if (window->PaintDue()) Send(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 

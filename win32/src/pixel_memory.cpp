@@ -111,7 +111,7 @@ size_t PoolBytes() {
 }
 
 bool Returned(const PixelBlock& block) {
-    return block.BusyUntil == 0 || g_lender == nullptr || g_lender->IsReturned(block);
+    return block.LentMark == 0 || g_lender == nullptr || g_lender->IsReturned(block);
 }
 
 void Unpool(PixelBlock* block) {
@@ -138,7 +138,7 @@ PixelBlock* TakePooled(size_t bytes) {
             return block;
         }
         ++fitting;
-        if (lentFirst == nullptr || block->BusyUntil < lentFirst->BusyUntil) lentFirst = block;
+        if (lentFirst == nullptr || block->LentMark < lentFirst->LentMark) lentFirst = block;
     }
     if (lentFirst == nullptr) return nullptr;
     if (fitting < kPoolBlocks && PoolBytes() + bytes <= kPoolBytes)
@@ -198,8 +198,8 @@ void ReleasePixels(PixelBlock* block) {
 }
 
 void BeforePixelWrite(PixelBlock& block) {
-    if (block.BusyUntil != 0 && g_lender != nullptr) g_lender->WaitUntilReturned(block);
-    block.BusyUntil = 0;
+    if (block.LentMark != 0 && g_lender != nullptr) g_lender->WaitUntilReturned(block);
+    block.LentMark = 0;
 }
 
 void WaitForAllPixelReads() {

@@ -29,14 +29,16 @@ struct PixelBlock {
     int MemFd = -1;  // the memfd whose pages these are, or -1
     int ShmId = -1;  // else the System V segment id, or -1 for private memory
     bool Pooled = false;
-    // The X side lends the block to the server; until the server has read it
-    // (request serial BusyUntil), the memory must not be written.
-    unsigned long BusyUntil = 0;
-    void* Attachment = nullptr;  // the X side's record of the server's mapping
+    // The driver may lend the block to the display, which reads it later;
+    // until it has, the memory must not be written. LentMark is the lender's
+    // mark of the last lend, larger for a later lend, 0 when not lent.
+    unsigned long LentMark = 0;
+    void* LenderRecord = nullptr;  // what the lender keeps about the block, or null
     bool Shared() const { return MemFd >= 0 || ShmId >= 0; }
 };
 
-// What the X side must learn about blocks it may have lent to the server.
+// What the driver that lends blocks to its display must answer about them
+// (the X11 driver: x11_image_transfer.cpp).
 class PixelBlockLender {
 public:
     virtual ~PixelBlockLender() = default;

@@ -33,33 +33,4 @@ BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprc
     return TRUE;
 }
 
-BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2) {
-    if (lprcDst == nullptr || lprcSrc1 == nullptr || lprcSrc2 == nullptr) return FALSE;
-    const bool empty1 = IsRectEmpty(lprcSrc1), empty2 = IsRectEmpty(lprcSrc2);
-    if (empty1 && empty2) {
-        SetRectEmpty(lprcDst);
-        return FALSE;
-    }
-    if (empty1) {
-        *lprcDst = *lprcSrc2;
-    } else if (empty2) {
-        *lprcDst = *lprcSrc1;
-    } else {
-        *lprcDst =
-            RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
-                 std::max(lprcSrc1->right, lprcSrc2->right),
-                 std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
-    }
-    return TRUE;
-}
-
-BOOL WINAPI OffsetRect(LPRECT lprc, int dx, int dy) {
-    if (lprc == nullptr) return FALSE;
-    lprc->left += dx;
-    lprc->right += dx;
-    lprc->top += dy;
-    lprc->bottom += dy;
-    return TRUE;
-}
-
 }  // extern "C"

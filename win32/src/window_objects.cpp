@@ -26,22 +26,7 @@ uintptr_t g_nextHandle = 0x10010;  // Win32 handles are small even numbers too
 HWND g_active = nullptr;
 HWND g_focus = nullptr;
 
-Region RectRegion(const RECT& rect) {
-    Region region = XCreateRegion();
-    if (rect.right > rect.left && rect.bottom > rect.top) {
-        XRectangle box{static_cast<short>(rect.left), static_cast<short>(rect.top),
-                       static_cast<unsigned short>(rect.right - rect.left),
-                       static_cast<unsigned short>(rect.bottom - rect.top)};
-        XUnionRectWithRegion(&box, region, region);
-    }
-    return region;
-}
-
 }  // namespace
-
-Wnd::~Wnd() {
-    XDestroyRegion(Update);
-}
 
 std::shared_ptr<WindowClass> FindClass(LPCSTR nameOrAtom) {
     if (nameOrAtom == nullptr) return nullptr;
@@ -104,13 +89,6 @@ WindowPtr FindWindow(HWND handle) {
     return window;
 }
 
-WindowPtr WindowFromX(::Window xWindow) {
-    std::lock_guard<std::mutex> lock(g_tableLock);
-    for (const auto& entry : Table())
-        if (entry.second->XWindow == xWindow) return entry.second;
-    return nullptr;
-}
-
 std::vector<WindowPtr> AllWindows() {
     std::lock_guard<std::mutex> lock(g_tableLock);
     std::vector<WindowPtr> windows;
@@ -118,10 +96,10 @@ std::vector<WindowPtr> AllWindows() {
     return windows;
 }
 
-bool AnyWindowHasUpdate() {
+bool AnyWindowPaintDue() {
     std::lock_guard<std::mutex> lock(g_tableLock);
     for (const auto& entry : Table())
-        if (entry.second->HasUpdate()) return true;
+        if (entry.second->PaintDue()) return true;
     return false;
 }
 
@@ -135,9 +113,7 @@ void AddToUpdate(Wnd& window, const RECT* rect, bool erase) {
     RECT area = window.ClientRect();
     if (rect != nullptr && !IntersectRect(&area, rect, &area)) return;
     if (IsRectEmpty(&area)) return;
-    Region added = RectRegion(area);
-    XUnionRegion(window.Update, added, window.Update);
-    XDestroyRegion(added);
+    window.Update.Add(area);
     if (erase) window.EraseNeeded = true;
 }
 
@@ -146,9 +122,7 @@ void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size) {
     window->ClientOrigin = origin;
     window->ClientSize = size;
     if (size.cx != oldSize.cx || size.cy != oldSize.cy) {
-        Region client = RectRegion(window->ClientRect());
-        XIntersectRegion(window->Update, client, window->Update);
-        XDestroyRegion(client);
+        window->Update.Intersect(window->ClientRect());
         const UINT style = window->Class->Style;
         if (((style & CS_HREDRAW) && size.cx != oldSize.cx) ||
             ((style & CS_VREDRAW) && size.cy != oldSize.cy))
@@ -196,9 +170,6 @@ void ClearActiveAndFocus(HWND handle) {
 
 HWND FocusedWindow() {
     return g_focus;
-}
-HWND ActiveWindow() {
-    return g_active;
 }
 
 }  // namespace win32

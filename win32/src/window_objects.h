@@ -6,12 +6,12 @@
 
 #include <windows.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "client_region.h"
+#include "driver.h"
 
 namespace win32 {
 
@@ -27,7 +27,6 @@ struct WindowClass {
 
 struct Wnd {
     explicit Wnd(HWND handle) : Handle(handle) {}
-    ~Wnd();
     Wnd(const Wnd&) = delete;
     Wnd& operator=(const Wnd&) = delete;
 
@@ -43,33 +42,23 @@ struct Wnd {
     bool Enabled = true;
     bool Destroying = false;
 
-    // The X side. XParent is the manager's frame once it reparents us.
-    ::Window XWindow = 0;
-    ::Window XParent = 0;
-    bool Mapped = false;
-    bool Exposed = false;                    // an Expose arrived since the last map
-    unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
-    // The outer size the program asked for, kept while nobody else resized
-    // the window, so frame widths learnt late still give that outer size.
-    SIZE RequestedOuter{0, 0};
-    bool KeepRequestedOuter = false;
+    // The driver's record of the window on its display.
+    std::unique_ptr<NativeWindow> Native;
+    // The display has shown the window since it was last shown (its first
+    // exposure came).
+    bool Exposed = false;
 
     // Geometry in screen coordinates. Frame holds the manager's decoration
     // widths (left, top, right, bottom); all zero without a manager.
     POINT ClientOrigin{0, 0};
     SIZE ClientSize{0, 0};
     RECT Frame{0, 0, 0, 0};
-    // Frame holds what the manager's frame measures, not a guess of zero.
-    bool FrameKnown = false;
-    // The manager publishes no _NET_FRAME_EXTENTS: Frame is measured on the
-    // window tree instead.
-    bool FrameFromTree = false;
     // What WM_MOVE and WM_SIZE last told the window procedure.
     POINT ReportedOrigin{0, 0};
     SIZE ReportedSize{-1, -1};
 
     // The update region, in client coordinates, and whether it needs erasing.
-    Region Update = XCreateRegion();
+    ClientRegion Update;
     bool EraseNeeded = false;
 
     RECT OuterRect() const {
@@ -78,7 +67,11 @@ struct Wnd {
                     ClientOrigin.y + ClientSize.cy + Frame.bottom};
     }
     RECT ClientRect() const { return RECT{0, 0, ClientSize.cx, ClientSize.cy}; }
-    bool HasUpdate() const { return !XEmptyRegion(Update); }
+    bool HasUpdate() const { return !Update.Empty(); }
+    // WM_PAINT is due once the server has shown the window (its first
+    // exposure): drawing before that would be lost, and what the update
+    // region gathers meanwhile is painted in one go.
+    bool PaintDue() const { return Exposed && HasUpdate(); }
 };
 
 using WindowPtr = std::shared_ptr<Wnd>;
@@ -93,9 +86,8 @@ WindowPtr NewWindow();
 void RemoveWindow(HWND handle);
 WindowPtr FindWindow(HWND handle);
 WindowPtr FindWindowQuietly(HWND handle);
-WindowPtr WindowFromX(::Window xWindow);
 std::vector<WindowPtr> AllWindows();  // in creation order
-bool AnyWindowHasUpdate();
+bool AnyWindowPaintDue();
 
 // Calls the window procedure, keeping the window alive during the call.
 LRESULT Send(const WindowPtr& window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,6 +103,5 @@ void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
 void SetActiveAndFocus(HWND handle);
 void ClearActiveAndFocus(HWND handle);
 HWND FocusedWindow();
-HWND ActiveWindow();
 
 }  // namespace win32

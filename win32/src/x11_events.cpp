@@ -8,37 +8,25 @@
 //   WM_DELETE_WINDOW   WM_CLOSE (queued as input)
 //   _NET_WM_PING       answered here, which tells the manager we are alive
 //   FocusIn/FocusOut   WM_ACTIVATE, WM_SETFOCUS / WM_KILLFOCUS (sent)
-//   keys, buttons      WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt),
-//                      WM_LBUTTONDOWN/UP, WM_MOUSEMOVE (queued)
+//   keys               WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt) for the
+//                      keys something acts on (queued)
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
-#include <string>
 
 #include "message_queue.h"
-#include "window_objects.h"
-#include "x11_connection.h"
+#include "x11_driver.h"
 
 using namespace win32;
+using win32::x11::StateOf;
 
 namespace {
 
-std::map<::Window, OwnXWindow*>& OwnWindows() {
-    static auto* windows = new std::map<::Window, OwnXWindow*>;
+std::map<::Window, x11::OwnXWindow*>& OwnWindows() {
+    static auto* windows = new std::map<::Window, x11::OwnXWindow*>;
     return *windows;
-}
-
-// The characters of recent key presses, for TranslateMessage's WM_CHAR.
-struct KeyText {
-    unsigned ScanCode;
-    std::string Text;
-};
-std::deque<KeyText>& RecentKeyText() {
-    static auto* recent = new std::deque<KeyText>;
-    return *recent;
 }
 
 ::Window EventWindow(const XEvent& event) {
@@ -64,9 +52,9 @@ bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& fram
     unsigned char* data = nullptr;
     bool read = false;
     x11::ErrorTrap trap(connection.display);
-    if (XGetWindowProperty(connection.display, window.XWindow, connection.atoms.NetFrameExtents, 0,
-                           4, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(connection.display, StateOf(window).XWindow,
+                           connection.atoms.NetFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && count == 4) {
         const auto* widths = reinterpret_cast<unsigned long*>(data);
         // The property lists left, right, top, bottom.
@@ -84,7 +72,7 @@ bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& fram
 bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
     Display* display = connection.display;
     x11::ErrorTrap trap(display);  // the window may be going
-    ::Window top = window.XWindow;
+    ::Window top = StateOf(window).XWindow;
     for (;;) {
         ::Window root = None, parent = None, *children = nullptr;
         unsigned count = 0;
@@ -93,13 +81,14 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
         if (parent == None || parent == connection.root) break;
         top = parent;
     }
-    if (top == window.XWindow) return false;
+    if (top == StateOf(window).XWindow) return false;
     XWindowAttributes outer{}, inner{};
     ::Window child = None;
     int x = 0, y = 0;
     if (!XGetWindowAttributes(display, top, &outer) ||
-        !XGetWindowAttributes(display, window.XWindow, &inner) ||
-        !XTranslateCoordinates(display, window.XWindow, connection.root, 0, 0, &x, &y, &child))
+        !XGetWindowAttributes(display, StateOf(window).XWindow, &inner) ||
+        !XTranslateCoordinates(display, StateOf(window).XWindow, connection.root, 0, 0, &x, &y,
+                               &child))
         return false;
     const int edge = 2 * outer.border_width;
     const RECT measured{x - outer.x, y - outer.y, outer.x + outer.width + edge - (x + inner.width),
@@ -116,15 +105,16 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
 // asked for. Later changes are the manager's own doing (maximising, full
 // screen) and come with the size it gives the client, which is final.
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
-    const bool first = !window->FrameKnown;
+    const bool first = !StateOf(*window).FrameKnown;
     window->Frame = frame;
-    window->FrameKnown = true;
-    if (!first || !window->KeepRequestedOuter) return;
-    const SIZE client{std::max<LONG>(1, window->RequestedOuter.cx - frame.left - frame.right),
-                      std::max<LONG>(1, window->RequestedOuter.cy - frame.top - frame.bottom)};
+    StateOf(*window).FrameKnown = true;
+    if (!first || !StateOf(*window).KeepRequestedOuter) return;
+    const SIZE client{
+        std::max<LONG>(1, StateOf(*window).RequestedOuter.cx - frame.left - frame.right),
+        std::max<LONG>(1, StateOf(*window).RequestedOuter.cy - frame.top - frame.bottom)};
     if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
-    window->LastConfigureRequest = NextRequest(connection.display);
-    XResizeWindow(connection.display, window->XWindow, client.cx, client.cy);
+    StateOf(*window).LastConfigureRequest = NextRequest(connection.display);
+    XResizeWindow(connection.display, StateOf(*window).XWindow, client.cx, client.cy);
     SetClientGeometry(window, window->ClientOrigin, client);
 }
 
@@ -134,17 +124,18 @@ void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
 }
 
 void OnReparent(x11::Connection& connection, const WindowPtr& window, ::Window parent) {
-    window->XParent = parent;
+    StateOf(*window).XParent = parent;
     if (parent == connection.root) {
         window->Frame = RECT{0, 0, 0, 0};
-        window->FrameKnown = false;
-        window->FrameFromTree = false;
+        StateOf(*window).FrameKnown = false;
+        StateOf(*window).FrameFromTree = false;
         return;
     }
-    window->FrameFromTree = !(connection.WindowManagerRunning() &&
-                              connection.ManagerSupports(connection.atoms.NetFrameExtents));
+    StateOf(*window).FrameFromTree =
+        !(connection.WindowManagerRunning() &&
+          connection.ManagerSupports(connection.atoms.NetFrameExtents));
     RECT frame{};
-    if (window->FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (StateOf(*window).FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
 }
 
@@ -154,25 +145,26 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     // we made since will bring its own event. Under one, our requests go to
     // the manager, which may refuse them (for a maximised window, say): what
     // it did is final.
-    const bool inFrame = window->XParent != 0 && window->XParent != connection.root;
-    if (!inFrame && event.serial < window->LastConfigureRequest) return;
+    const bool inFrame =
+        StateOf(*window).XParent != 0 && StateOf(*window).XParent != connection.root;
+    if (!inFrame && event.serial < StateOf(*window).LastConfigureRequest) return;
     // Someone else chose this size: from now on it is the window's own.
     if (event.width != window->ClientSize.cx || event.height != window->ClientSize.cy)
-        window->KeepRequestedOuter = false;
+        StateOf(*window).KeepRequestedOuter = false;
     POINT origin{event.x, event.y};
     if (!event.send_event && inFrame) {
         // A real event under a reparenting manager is relative to its frame.
         ::Window child = None;
         int x = 0, y = 0;
         x11::ErrorTrap trap(connection.display);
-        if (XTranslateCoordinates(connection.display, window->XWindow, connection.root, 0, 0, &x,
-                                  &y, &child))
+        if (XTranslateCoordinates(connection.display, StateOf(*window).XWindow, connection.root, 0,
+                                  0, &x, &y, &child))
             origin = POINT{x, y};
         if (trap.Failed()) origin = window->ClientOrigin;
     }
     SetClientGeometry(window, origin, SIZE{event.width, event.height});
     RECT frame{};
-    if (window->FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (StateOf(*window).FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
 }
 
@@ -197,37 +189,24 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     }
 }
 
+// Without a manager nobody gives a newly shown window the keyboard, as Win32
+// would. A window in a manager's frame has one: asking the server whether one
+// runs would cost two round trips.
+void OnMapped(x11::Connection& connection, Wnd& window) {
+    if (!StateOf(window).FocusWhenMapped) return;
+    StateOf(window).FocusWhenMapped = false;
+    const bool inFrame = StateOf(window).XParent != connection.root;
+    if (inFrame || connection.WindowManagerRunning()) return;
+    x11::ErrorTrap trap(connection.display);
+    XSetInputFocus(connection.display, StateOf(window).XWindow, RevertToParent, CurrentTime);
+}
+
+// The keys something acts on: letters, function keys (Alt+F4 closes) and Alt.
 WPARAM VirtualKey(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return 'A' + (keysym - XK_a);
     if (keysym >= XK_A && keysym <= XK_Z) return 'A' + (keysym - XK_A);
-    if (keysym >= XK_0 && keysym <= XK_9) return '0' + (keysym - XK_0);
     if (keysym >= XK_F1 && keysym <= XK_F12) return 0x70 + (keysym - XK_F1);
     switch (keysym) {
-        case XK_Return:
-        case XK_KP_Enter:
-            return VK_RETURN;
-        case XK_Escape:
-            return VK_ESCAPE;
-        case XK_space:
-            return VK_SPACE;
-        case XK_BackSpace:
-            return 0x08;
-        case XK_Tab:
-            return 0x09;
-        case XK_Left:
-            return 0x25;
-        case XK_Up:
-            return 0x26;
-        case XK_Right:
-            return 0x27;
-        case XK_Down:
-            return 0x28;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return 0x10;
-        case XK_Control_L:
-        case XK_Control_R:
-            return 0x11;
         case XK_Alt_L:
         case XK_Alt_R:
         case XK_Meta_L:
@@ -255,36 +234,9 @@ void OnKey(const WindowPtr& window, XKeyEvent& event) {
     if (altHeld) msg.lParam |= static_cast<LPARAM>(1) << 29;
     if (event.type == KeyPress) {
         msg.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        char text[8] = "";
-        const int length = XLookupString(&event, text, sizeof text, nullptr, nullptr);
-        if (length > 0) {
-            auto& recent = RecentKeyText();
-            recent.push_back(KeyText{scanCode & 0xFF, std::string(text, length)});
-            if (recent.size() > 32) recent.pop_front();
-        }
     } else {
         msg.message = system ? WM_SYSKEYUP : WM_KEYUP;
         msg.lParam |= static_cast<LPARAM>(0xC0000000u);
-    }
-    QueueInput(msg);
-}
-
-void OnPointer(const WindowPtr& window, const XEvent& event) {
-    if (!window->Enabled) return;
-    MSG msg{};
-    msg.hwnd = window->Handle;
-    if (event.type == MotionNotify) {
-        msg.message = WM_MOUSEMOVE;
-        msg.lParam = MAKELPARAM(event.xmotion.x, event.xmotion.y);
-        msg.time = static_cast<DWORD>(event.xmotion.time);
-        msg.pt = POINT{event.xmotion.x_root, event.xmotion.y_root};
-    } else {
-        if (event.xbutton.button != Button1) return;
-        msg.message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        msg.wParam = event.type == ButtonPress ? 1 : 0;  // MK_LBUTTON
-        msg.lParam = MAKELPARAM(event.xbutton.x, event.xbutton.y);
-        msg.time = static_cast<DWORD>(event.xbutton.time);
-        msg.pt = POINT{event.xbutton.x_root, event.xbutton.y_root};
     }
     QueueInput(msg);
 }
@@ -296,7 +248,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         own->second->HandleEvent(event);
         return;
     }
-    WindowPtr window = WindowFromX(target);
+    WindowPtr window = x11::WindowFromX(target);
     if (window == nullptr) return;
     switch (event.type) {
         case Expose: {
@@ -313,10 +265,11 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
             OnReparent(connection, window, event.xreparent.parent);
             break;
         case MapNotify:
-            window->Mapped = true;
+            StateOf(*window).Mapped = true;
+            OnMapped(connection, *window);
             break;
         case UnmapNotify:
-            window->Mapped = false;
+            StateOf(*window).Mapped = false;
             window->Exposed = false;
             break;
         case PropertyNotify:
@@ -341,11 +294,6 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         case KeyRelease:
             OnKey(window, event.xkey);
             break;
-        case ButtonPress:
-        case ButtonRelease:
-        case MotionNotify:
-            OnPointer(window, event);
-            break;
         default:
             break;
     }
@@ -353,15 +301,13 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
 
 }  // namespace
 
-namespace win32 {
+namespace win32::x11 {
 
-void ProcessPendingEvents() {
-    x11::Connection* connection = x11::Connection::IfOpen();
-    if (connection == nullptr) return;
-    while (XPending(connection->display) > 0) {
+void TranslatePendingEvents(Connection& connection) {
+    while (XPending(connection.display) > 0) {
         XEvent event;
-        XNextEvent(connection->display, &event);
-        TranslateEvent(*connection, event);
+        XNextEvent(connection.display, &event);
+        TranslateEvent(connection, event);
     }
 }
 
@@ -374,30 +320,9 @@ void RemoveOwnXWindow(::Window window) {
 }
 
 void ReadFrameExtentsOf(Wnd& window) {
-    x11::Connection* connection = x11::Connection::IfOpen();
+    Connection* connection = Connection::IfOpen();
     if (connection != nullptr && ReadFrameExtents(*connection, window, window.Frame))
-        window.FrameKnown = true;
+        StateOf(window).FrameKnown = true;
 }
 
-}  // namespace win32
-
-extern "C" {
-
-BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-    if (lpMsg == nullptr) return FALSE;
-    if (lpMsg->message == WM_KEYUP || lpMsg->message == WM_SYSKEYUP) return TRUE;
-    if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
-    const UINT character = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    const unsigned scanCode = static_cast<unsigned>((lpMsg->lParam >> 16) & 0xFF);
-    auto& recent = RecentKeyText();
-    for (auto it = recent.begin(); it != recent.end(); ++it) {
-        if (it->ScanCode != scanCode) continue;
-        for (char c : it->Text)
-            PostMessageA(lpMsg->hwnd, character, static_cast<unsigned char>(c), lpMsg->lParam);
-        recent.erase(it);
-        break;
-    }
-    return TRUE;
-}
-
-}  // extern "C"
+}  // namespace win32::x11

@@ -40,11 +40,11 @@ public:
     explicit ServerLender(Connection& connection) : connection_(connection) {}
 
     void WaitUntilReturned(PixelBlock& block) override {
-        WaitFor(block.BusyUntil);
-        block.BusyUntil = 0;
+        WaitFor(block.LentMark);
+        block.LentMark = 0;
     }
 
-    bool IsReturned(const PixelBlock& block) override { return Processed(block.BusyUntil); }
+    bool IsReturned(const PixelBlock& block) override { return Processed(block.LentMark); }
 
     void WaitForAll() override {
         WaitFor(lastLent_);
@@ -52,11 +52,11 @@ public:
     }
 
     void Forget(PixelBlock& block) override {
-        auto* segment = static_cast<XShmSegmentInfo*>(block.Attachment);
+        auto* segment = static_cast<XShmSegmentInfo*>(block.LenderRecord);
         if (segment == nullptr) return;
         XShmDetach(connection_.display, segment);
         delete segment;
-        block.Attachment = nullptr;
+        block.LenderRecord = nullptr;
     }
 
     // The server's mapping of the block, made on first use: a memfd is passed
@@ -64,7 +64,7 @@ public:
     // (another host, or no descriptor passing for a memfd) refuses, and
     // MIT-SHM is off from then on.
     XShmSegmentInfo* Attach(PixelBlock& block) {
-        if (block.Attachment != nullptr) return static_cast<XShmSegmentInfo*>(block.Attachment);
+        if (block.LenderRecord != nullptr) return static_cast<XShmSegmentInfo*>(block.LenderRecord);
         auto* segment = new XShmSegmentInfo{};
         segment->shmid = block.ShmId;
         segment->shmaddr = reinterpret_cast<char*>(block.Data);
@@ -76,7 +76,7 @@ public:
             connection_.ShmRefused();
             return nullptr;
         }
-        block.Attachment = segment;
+        block.LenderRecord = segment;
         return segment;
     }
 
@@ -119,8 +119,8 @@ public:
     }
 
     void Lent(PixelBlock& block) {
-        block.BusyUntil = NextRequest(connection_.display) - 1;
-        lastLent_ = block.BusyUntil;
+        block.LentMark = NextRequest(connection_.display) - 1;
+        lastLent_ = block.LentMark;
     }
 
 private:
@@ -204,72 +204,100 @@ void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const
     XDestroyImage(image);
 }
 
+// Where the transfer of one PutBitmap goes: `drawable` through `gc`, the
+// rectangle (sx, sy, cx, cy) of `source` to (x, y).
+struct Put {
+    Connection& connection;
+    Drawable drawable;
+    GC gc;
+    const Bitmap& source;
+    int sx, sy, x, y, cx, cy;
+};
+
+// The bitmap's own shared memory, lent to the server: no copy at all.
+bool PutFromBitmapSegment(const Put& put) {
+    PixelBlock* block = put.source.Block;
+    ServerLender& lender = Lender(put.connection);
+    XShmSegmentInfo* segment = lender.Attach(*block);
+    if (segment == nullptr) return false;
+    XImage image = ServerImage(put.connection, reinterpret_cast<char*>(put.source.Bits),
+                               put.source.Width, put.source.Height, put.source.Stride);
+    image.obdata = reinterpret_cast<char*>(segment);
+    XShmPutImage(put.connection.display, put.drawable, put.gc, &image, put.sx, put.sy, put.x, put.y,
+                 put.cx, put.cy, True);
+    lender.Lent(*block);
+    seams::Transferred(TransferPath::SharedMemory);
+    return true;
+}
+
+// One shared block that every transfer needing conversion is staged in,
+// grown as needed; it lives until the process ends.
+PixelBlock* StagingBlock(size_t bytes) {
+    static PixelBlock* staging = nullptr;
+    if (staging == nullptr || staging->Capacity < bytes || !staging->Shared()) {
+        ReleasePixels(staging);
+        staging = AcquirePixels(std::max<size_t>(bytes, 256 * 1024));
+    }
+    return staging;
+}
+
+// The rectangle converted into the staging block, lent to the server.
+bool PutThroughStaging(const Put& put) {
+    ServerLender& lender = Lender(put.connection);
+    const int stride = ServerStride(put.connection, put.cx);
+    PixelBlock* staging = StagingBlock(static_cast<size_t>(stride) * put.cy);
+    XShmSegmentInfo* segment =
+        staging != nullptr && staging->Shared() ? lender.Attach(*staging) : nullptr;
+    if (segment == nullptr) return false;
+    BeforePixelWrite(*staging);
+    CopyRectangle(put.connection, put.source, put.sx, put.sy, put.cx, put.cy, staging->Data,
+                  stride);
+    XImage image =
+        ServerImage(put.connection, reinterpret_cast<char*>(staging->Data), put.cx, put.cy, stride);
+    image.obdata = reinterpret_cast<char*>(segment);
+    XShmPutImage(put.connection.display, put.drawable, put.gc, &image, 0, 0, put.x, put.y, put.cx,
+                 put.cy, True);
+    lender.Lent(*staging);
+    seams::Transferred(TransferPath::SharedStaging);
+    return true;
+}
+
+// Over the connection. XPutImage copies into Xlib's output buffer before it
+// returns, so the bitmap is free again at once.
+void PutOverTheConnection(const Put& put, bool sendsAsItLies) {
+    if (sendsAsItLies) {
+        XImage image = ServerImage(put.connection, reinterpret_cast<char*>(put.source.Bits),
+                                   put.source.Width, put.source.Height, put.source.Stride);
+        XPutImage(put.connection.display, put.drawable, put.gc, &image, put.sx, put.sy, put.x,
+                  put.y, put.cx, put.cy);
+    } else {
+        const int stride = ServerStride(put.connection, put.cx);
+        std::vector<uint32_t> pixels(static_cast<size_t>(stride / 4) * put.cy);
+        CopyRectangle(put.connection, put.source, put.sx, put.sy, put.cx, put.cy,
+                      reinterpret_cast<uint8_t*>(pixels.data()), stride);
+        XImage image = ServerImage(put.connection, reinterpret_cast<char*>(pixels.data()), put.cx,
+                                   put.cy, stride);
+        XPutImage(put.connection.display, put.drawable, put.gc, &image, 0, 0, put.x, put.y, put.cx,
+                  put.cy);
+    }
+    seams::Transferred(TransferPath::PlainImage);
+}
+
 }  // namespace
 
 void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
                int sy, int x, int y, int cx, int cy) {
-    Display* display = connection.display;
-    ServerLender& lender = Lender(connection);
     if (!ServerTakesWholeBytes(connection)) {
         PutThroughXPutPixel(connection, drawable, gc, source, sx, sy, x, y, cx, cy);
         seams::Transferred(TransferPath::PlainImage);
         return;
     }
-    PixelBlock* block = source.Block;
+    const Put put{connection, drawable, gc, source, sx, sy, x, y, cx, cy};
     const bool sendsAsItLies = source.TopDown && connection.PixelsMatchDib();
-    const bool inSegment = sendsAsItLies && block != nullptr && block->Shared();
-
-    if (inSegment && connection.ShmUsable()) {
-        if (XShmSegmentInfo* segment = lender.Attach(*block)) {
-            XImage image = ServerImage(connection, reinterpret_cast<char*>(source.Bits),
-                                       source.Width, source.Height, source.Stride);
-            image.obdata = reinterpret_cast<char*>(segment);
-            XShmPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy, True);
-            lender.Lent(*block);
-            seams::Transferred(TransferPath::SharedMemory);
-            return;
-        }
-    }
-
-    if (connection.ShmUsable()) {
-        static PixelBlock* staging = nullptr;
-        const int stride = ServerStride(connection, cx);
-        const size_t bytes = static_cast<size_t>(stride) * cy;
-        if (staging == nullptr || staging->Capacity < bytes || !staging->Shared()) {
-            ReleasePixels(staging);
-            staging = AcquirePixels(std::max<size_t>(bytes, 256 * 1024));
-        }
-        XShmSegmentInfo* segment =
-            staging != nullptr && staging->Shared() ? lender.Attach(*staging) : nullptr;
-        if (segment != nullptr) {
-            BeforePixelWrite(*staging);
-            CopyRectangle(connection, source, sx, sy, cx, cy, staging->Data, stride);
-            XImage image =
-                ServerImage(connection, reinterpret_cast<char*>(staging->Data), cx, cy, stride);
-            image.obdata = reinterpret_cast<char*>(segment);
-            XShmPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy, True);
-            lender.Lent(*staging);
-            seams::Transferred(TransferPath::SharedStaging);
-            return;
-        }
-    }
-
-    // XPutImage copies into Xlib's output buffer before it returns, so the
-    // bitmap is free again at once.
-    if (sendsAsItLies) {
-        XImage image = ServerImage(connection, reinterpret_cast<char*>(source.Bits), source.Width,
-                                   source.Height, source.Stride);
-        XPutImage(display, drawable, gc, &image, sx, sy, x, y, cx, cy);
-    } else {
-        const int stride = ServerStride(connection, cx);
-        std::vector<uint32_t> pixels(static_cast<size_t>(stride / 4) * cy);
-        CopyRectangle(connection, source, sx, sy, cx, cy, reinterpret_cast<uint8_t*>(pixels.data()),
-                      stride);
-        XImage image =
-            ServerImage(connection, reinterpret_cast<char*>(pixels.data()), cx, cy, stride);
-        XPutImage(display, drawable, gc, &image, 0, 0, x, y, cx, cy);
-    }
-    seams::Transferred(TransferPath::PlainImage);
+    const bool inSegment = sendsAsItLies && source.Block != nullptr && source.Block->Shared();
+    if (inSegment && connection.ShmUsable() && PutFromBitmapSegment(put)) return;
+    if (connection.ShmUsable() && PutThroughStaging(put)) return;
+    PutOverTheConnection(put, sendsAsItLies);
 }
 
 }  // namespace win32::x11

@@ -1,0 +1,354 @@
+// The X11 driver: each window of the layer is an X top-level window.
+//
+// Geometry is Win32's: the semantic side speaks of the outer rectangle,
+// frame included. Under an EWMH window manager the frame widths come from
+// _NET_FRAME_EXTENTS (asked for before the window is mapped), under one that
+// publishes none from the window tree (its frame window), and the size hints
+// carry NorthWest gravity with a user-given position, so the manager puts the
+// frame's top-left corner where the program asked. Without a manager there is
+// no frame and the X window is the outer rectangle.
+#include "x11_driver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "client_region.h"
+#include "message_queue.h"
+#include "x11_image_transfer.h"
+
+namespace win32::x11 {
+namespace {
+
+constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
+// Managers that answer _NET_REQUEST_FRAME_EXTENTS do so at once; one that
+// stays silent (fluxbox) or is slow must not hold the first frame back: frame
+// widths that come after mapping still resize the client.
+constexpr int kFrameExtentsWaitMs = 50;
+
+int ClampSize(int size) {
+    return std::clamp(size, 1, kMaxXSize);
+}
+
+// The ANSI code page is Windows-1252; X wants UTF-8 (_NET_WM_NAME) and
+// Latin-1 (WM_NAME). They differ only in 0x80..0x9F.
+const char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+std::string Utf8FromAnsi(const std::string& text) {
+    std::string utf8;
+    for (unsigned char c : text) {
+        const char32_t code = (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c;
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+std::string Latin1FromAnsi(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) c = '?';
+    return text;
+}
+
+void SetTextProperty(Connection& c, ::Window w, Atom property, Atom type, const std::string& v) {
+    XChangeProperty(c.display, w, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size()));
+}
+
+void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
+    const std::string utf8 = Utf8FromAnsi(text), latin1 = Latin1FromAnsi(text);
+    SetTextProperty(c, w, c.atoms.NetWmName, c.atoms.Utf8String, utf8);
+    SetTextProperty(c, w, c.atoms.NetWmIconName, c.atoms.Utf8String, utf8);
+    SetTextProperty(c, w, XA_WM_NAME, XA_STRING, latin1);
+    SetTextProperty(c, w, XA_WM_ICON_NAME, XA_STRING, latin1);
+}
+
+// WM_CLASS, WM_CLIENT_MACHINE, _NET_WM_PID, WM_PROTOCOLS, WM_HINTS, the window
+// type and, for an owned window, WM_TRANSIENT_FOR.
+void SetStandardProperties(Connection& c, const Wnd& window) {
+    const ::Window xWindow = StateOf(window).XWindow;
+    const std::string program = Connection::ProgramName();
+    XClassHint classHint;
+    classHint.res_name = const_cast<char*>(program.c_str());
+    classHint.res_class = const_cast<char*>(window.Class->Name.c_str());
+    XSetClassHint(c.display, xWindow, &classHint);
+
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    SetTextProperty(c, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(c.display, xWindow, c.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+
+    Atom protocols[] = {c.atoms.WmDeleteWindow, c.atoms.NetWmPing};
+    XSetWMProtocols(c.display, xWindow, protocols, 2);
+
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(c.display, xWindow, &hints);
+
+    const unsigned long type = c.atoms.NetWmWindowTypeNormal;
+    XChangeProperty(c.display, xWindow, c.atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+
+    if (WindowPtr owner = FindWindowQuietly(window.Owner))
+        XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
+}
+
+void SetSizeHints(Connection& c, const Wnd& window, bool positioned) {
+    const ::Window xWindow = StateOf(window).XWindow;
+    XSizeHints hints{};
+    hints.flags = PSize | USSize | PWinGravity;
+    if (positioned) hints.flags |= PPosition | USPosition;
+    // Obsolete fields, but some managers still read them.
+    const RECT outer = window.OuterRect();
+    hints.x = outer.left;
+    hints.y = outer.top;
+    hints.width = window.ClientSize.cx;
+    hints.height = window.ClientSize.cy;
+    hints.win_gravity = NorthWestGravity;
+    if (!(window.Style & WS_THICKFRAME)) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = window.ClientSize.cx;
+        hints.min_height = hints.max_height = window.ClientSize.cy;
+    }
+    XSetWMNormalHints(c.display, xWindow, &hints);
+}
+
+// Asks the manager how wide its frame will be, before the window is mapped,
+// so the client size can make the outer size come out as asked.
+void LearnFrameExtents(Connection& c, Wnd& window) {
+    const ::Window xWindow = StateOf(window).XWindow;
+    if (!c.WindowManagerRunning() || !c.ManagerSupports(c.atoms.NetRequestFrameExtents)) return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindow;
+    request.xclient.message_type = c.atoms.NetRequestFrameExtents;
+    request.xclient.format = 32;
+    XSendEvent(c.display, c.root, False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &request);
+    XFlush(c.display);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameExtentsWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        // Only this window's property changes are taken out of the queue.
+        while (XCheckTypedWindowEvent(c.display, xWindow, PropertyNotify, &event)) {
+            if (event.xproperty.atom == c.atoms.NetFrameExtents) {
+                ReadFrameExtentsOf(window);
+                return;
+            }
+        }
+        WaitForActivity(10);
+    }
+}
+
+class X11Driver : public Driver {
+public:
+    explicit X11Driver(Connection& connection) : c_(connection) {}
+
+    void Create(Wnd& window, const RECT& outer, bool positioned) override {
+        auto state = std::make_unique<XWindowState>();
+        XSetWindowAttributes attributes{};
+        // The server never paints the background (erasing is WM_ERASEBKGND's),
+        // and keeps the old pixels at the top-left on a resize, so only the new
+        // area is exposed.
+        attributes.background_pixmap = None;
+        attributes.bit_gravity = NorthWestGravity;
+        attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask |
+                                PropertyChangeMask | KeyPressMask | KeyReleaseMask;
+        const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        state->XWindow =
+            c_.CreateTopLevel(outer.left, outer.top, ClampSize(width), ClampSize(height),
+                              CWBackPixmap | CWBitGravity | CWEventMask, attributes);
+        state->XParent = c_.root;
+        window.Native = std::move(state);
+        SetStandardProperties(c_, window);
+        LearnFrameExtents(c_, window);
+        const RECT& frame = window.Frame;
+        window.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
+        window.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
+                                 ClampSize(height - frame.top - frame.bottom)};
+        XWindowState& created = StateOf(window);
+        XResizeWindow(c_.display, created.XWindow, window.ClientSize.cx, window.ClientSize.cy);
+        created.RequestedOuter = SIZE{width, height};
+        created.KeepRequestedOuter = true;
+        SetSizeHints(c_, window, positioned);
+    }
+
+    bool Exists(const Wnd& window) const override {
+        return window.Native != nullptr && StateOf(window).XWindow != 0;
+    }
+
+    void Destroy(Wnd& window) override {
+        if (!Exists(window)) return;
+        XDestroyWindow(c_.display, StateOf(window).XWindow);
+        XFlush(c_.display);
+        StateOf(window).XWindow = 0;
+    }
+
+    void SetText(Wnd& window) override {
+        if (Exists(window)) SetTitleProperties(c_, StateOf(window).XWindow, window.Text);
+    }
+
+    void Show(Wnd& window, bool activate) override {
+        XWindowState& state = StateOf(window);
+        // Without a manager nobody gives the new window the keyboard; Win32
+        // would. It can take it once mapped (x11_events.cpp).
+        state.FocusWhenMapped = activate;
+        XMapWindow(c_.display, state.XWindow);
+        XFlush(c_.display);
+    }
+
+    void Hide(Wnd& window, bool withdraw) override {
+        if (Exists(window)) {
+            if (withdraw)
+                XWithdrawWindow(c_.display, StateOf(window).XWindow, c_.screen);
+            else
+                XUnmapWindow(c_.display, StateOf(window).XWindow);
+        }
+        XFlush(c_.display);
+    }
+
+    void Place(Wnd& window, POINT outerOrigin, SIZE client, bool move, bool size,
+               SIZE outerSize) override {
+        XWindowState& state = StateOf(window);
+        XWindowChanges changes{};
+        changes.x = outerOrigin.x;
+        changes.y = outerOrigin.y;
+        changes.width = client.cx;
+        changes.height = client.cy;
+        state.LastConfigureRequest = NextRequest(c_.display);
+        if (size) {
+            state.RequestedOuter = outerSize;
+            state.KeepRequestedOuter = true;
+        }
+        XConfigureWindow(c_.display, state.XWindow,
+                         (move ? CWX | CWY : 0) | (size ? CWWidth | CWHeight : 0), &changes);
+        XFlush(c_.display);
+    }
+
+    void Focus(Wnd& window) override {
+        XWindowState& state = StateOf(window);
+        if (!state.Mapped) return;
+        ErrorTrap trap(c_.display);  // the window may go unviewable meanwhile
+        XSetInputFocus(c_.display, state.XWindow, RevertToParent, CurrentTime);
+    }
+
+    std::unique_ptr<WindowCanvas> Canvas(Wnd& window, const ClientRegion& clip) override;
+    std::unique_ptr<MessageDialog> OpenMessageDialog(HWND owner, const std::string& caption,
+                                                     const std::string& text) override {
+        return x11::OpenMessageDialog(c_, owner, caption, text);
+    }
+
+    void Flush() override { XFlush(c_.display); }
+    void ProcessEvents() override { TranslatePendingEvents(c_); }
+    bool EventsWaiting() override { return XEventsQueued(c_.display, QueuedAfterReading) > 0; }
+    int WaitDescriptor() override { return ConnectionNumber(c_.display); }
+
+private:
+    Connection& c_;
+};
+
+// A window DC's drawing: a GC on the window, clipped to the DC's region.
+class X11Canvas : public WindowCanvas {
+public:
+    X11Canvas(Connection& connection, ::Window window, const ClientRegion& clip)
+        : c_(connection), window_(window), gc_(XCreateGC(c_.display, window, 0, nullptr)) {
+        XSetGraphicsExposures(c_.display, gc_, False);
+        std::vector<XRectangle> boxes;
+        for (const RECT& rect : clip.Rects())
+            boxes.push_back(XRectangle{static_cast<short>(rect.left), static_cast<short>(rect.top),
+                                       static_cast<unsigned short>(rect.right - rect.left),
+                                       static_cast<unsigned short>(rect.bottom - rect.top)});
+        XSetClipRectangles(c_.display, gc_, 0, 0, boxes.data(), static_cast<int>(boxes.size()),
+                           Unsorted);
+    }
+    ~X11Canvas() override { XFreeGC(c_.display, gc_); }
+    X11Canvas(const X11Canvas&) = delete;
+    X11Canvas& operator=(const X11Canvas&) = delete;
+
+    void Fill(const RECT& rect, COLORREF color) override {
+        XSetForeground(c_.display, gc_, c_.PixelFor(color));
+        XFillRectangle(c_.display, window_, gc_, rect.left, rect.top, rect.right - rect.left,
+                       rect.bottom - rect.top);
+    }
+    void Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) override {
+        PutBitmap(c_, window_, gc_, source, sx, sy, x, y, cx, cy);
+    }
+
+private:
+    Connection& c_;
+    const ::Window window_;
+    const GC gc_;
+};
+
+std::unique_ptr<WindowCanvas> X11Driver::Canvas(Wnd& window, const ClientRegion& clip) {
+    return std::make_unique<X11Canvas>(c_, StateOf(window).XWindow, clip);
+}
+
+X11Driver* g_driver = nullptr;
+
+}  // namespace
+
+XWindowState& StateOf(Wnd& window) {
+    return static_cast<XWindowState&>(*window.Native);
+}
+
+const XWindowState& StateOf(const Wnd& window) {
+    return static_cast<const XWindowState&>(*window.Native);
+}
+
+::Window XWindowOf(HWND handle) {
+    WindowPtr window = FindWindowQuietly(handle);
+    return window != nullptr && window->Native != nullptr ? StateOf(*window).XWindow : 0;
+}
+
+WindowPtr WindowFromX(::Window xWindow) {
+    for (const WindowPtr& window : AllWindows())
+        if (window->Native != nullptr && StateOf(*window).XWindow == xWindow) return window;
+    return nullptr;
+}
+
+}  // namespace win32::x11
+
+namespace win32 {
+
+Driver* Driver::Get() {
+    x11::Connection::Get();
+    return IfOpen();
+}
+
+// The connection may have been opened without the driver (by a message box).
+Driver* Driver::IfOpen() {
+    if (x11::g_driver == nullptr) {
+        if (x11::Connection* connection = x11::Connection::IfOpen())
+            x11::g_driver = new x11::X11Driver(*connection);
+    }
+    return x11::g_driver;
+}
+
+std::string Driver::OpenFailure() {
+    return x11::Connection::OpenFailure();
+}
+
+}  // namespace win32

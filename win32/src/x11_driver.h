@@ -1,0 +1,61 @@
+// The X11 driver: the layer's windows as X top-level windows, and the X
+// events that come back translated into what Win32 says happened.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+#include "driver.h"
+#include "window_objects.h"
+#include "x11_connection.h"
+
+namespace win32::x11 {
+
+// What the X side keeps about one window.
+struct XWindowState : NativeWindow {
+    ::Window XWindow = 0;
+    // The manager's frame once it reparents us, else the root.
+    ::Window XParent = 0;
+    bool Mapped = false;
+    bool FocusWhenMapped = false;            // shown with activation, not yet mapped
+    unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
+    // The outer size the program asked for, kept while nobody else resized
+    // the window, so frame widths learnt late still give that outer size.
+    SIZE RequestedOuter{0, 0};
+    bool KeepRequestedOuter = false;
+    // Frame holds what the manager's frame measures, not a guess of zero.
+    bool FrameKnown = false;
+    // The manager publishes no _NET_FRAME_EXTENTS: Frame is measured on the
+    // window tree instead.
+    bool FrameFromTree = false;
+};
+
+XWindowState& StateOf(Wnd& window);
+const XWindowState& StateOf(const Wnd& window);
+// The X window of a window of the layer, or 0 (for tests and benchmarks too).
+::Window XWindowOf(HWND handle);
+WindowPtr WindowFromX(::Window xWindow);
+
+// Translates every X event that has already arrived (x11_events.cpp).
+void TranslatePendingEvents(Connection& connection);
+// Re-reads the manager's frame widths (_NET_FRAME_EXTENTS) of a window.
+void ReadFrameExtentsOf(Wnd& window);
+
+// A window of the layer's own that is not an HWND (the message box) gets
+// its X events through this instead of the translation into messages.
+class OwnXWindow {
+public:
+    virtual ~OwnXWindow() = default;
+    virtual void HandleEvent(XEvent& event) = 0;
+};
+void AddOwnXWindow(::Window window, OwnXWindow* handler);
+void RemoveOwnXWindow(::Window window);
+
+// MessageBox's dialog (x11_message_box.cpp).
+std::unique_ptr<MessageDialog> OpenMessageDialog(Connection& connection, HWND owner,
+                                                 const std::string& caption,
+                                                 const std::string& text);
+
+}  // namespace win32::x11
