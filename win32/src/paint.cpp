@@ -48,7 +48,7 @@ struct WindowDc : DeviceContext {
         RECT area;
         const RECT box = Clip.Bounds();
         if (!IntersectRect(&area, &rect, &box)) return 1;
-        SendPendingFill(*window);
+        FlushFill();
         Pending = PendingFill{area, color};
         return 1;
     }
@@ -57,7 +57,7 @@ struct WindowDc : DeviceContext {
         WindowPtr window = Target();
         if (window == nullptr) return FALSE;
         const RECT box = Clip.Bounds();
-        // Only the clip's bounding box goes to the server; the GC's region
+        // Only the clip's bounding box goes to the display; the canvas's clip
         // trims the rest exactly.
         if (!ClipBlit(x, y, cx, cy, sx, sy, source.Width, source.Height, window->ClientSize.cx,
                       window->ClientSize.cy, &box))
@@ -66,7 +66,7 @@ struct WindowDc : DeviceContext {
         if (Pending && Covers(copied, Pending->Area))
             Pending.reset();
         else
-            SendPendingFill(*window);
+            FlushFill();
         Canvas->Put(source, sx, sy, x, y, cx, cy);
         return TRUE;
     }
@@ -74,8 +74,7 @@ struct WindowDc : DeviceContext {
     // Sends the fill held back, if any; called before any other drawing and
     // when the DC ends.
     void SendPendingFill() {
-        if (!Pending) return;
-        if (WindowPtr window = Target()) SendPendingFill(*window);
+        if (Pending && Target() != nullptr) FlushFill();
         Pending.reset();
     }
 
@@ -95,7 +94,8 @@ private:
                outer.bottom >= inner.bottom;
     }
 
-    void SendPendingFill(const Wnd&) {
+    // Sends the held fill to a window known to exist.
+    void FlushFill() {
         if (!Pending) return;
         Canvas->Fill(Pending->Area, Pending->Color);
         Pending.reset();
