@@ -105,16 +105,16 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
 // asked for. Later changes are the manager's own doing (maximising, full
 // screen) and come with the size it gives the client, which is final.
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
-    const bool first = !StateOf(*window).FrameKnown;
+    x11::XWindowState& state = StateOf(*window);
+    const bool first = !state.FrameKnown;
     window->Frame = frame;
-    StateOf(*window).FrameKnown = true;
-    if (!first || !StateOf(*window).KeepRequestedOuter) return;
-    const SIZE client{
-        std::max<LONG>(1, StateOf(*window).RequestedOuter.cx - frame.left - frame.right),
-        std::max<LONG>(1, StateOf(*window).RequestedOuter.cy - frame.top - frame.bottom)};
+    state.FrameKnown = true;
+    if (!first || !state.KeepRequestedOuter) return;
+    const SIZE client{std::max<LONG>(1, state.RequestedOuter.cx - frame.left - frame.right),
+                      std::max<LONG>(1, state.RequestedOuter.cy - frame.top - frame.bottom)};
     if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
-    StateOf(*window).LastConfigureRequest = NextRequest(connection.display);
-    XResizeWindow(connection.display, StateOf(*window).XWindow, client.cx, client.cy);
+    state.LastConfigureRequest = NextRequest(connection.display);
+    XResizeWindow(connection.display, state.XWindow, client.cx, client.cy);
     SetClientGeometry(window, window->ClientOrigin, client);
 }
 
@@ -124,47 +124,47 @@ void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
 }
 
 void OnReparent(x11::Connection& connection, const WindowPtr& window, ::Window parent) {
-    StateOf(*window).XParent = parent;
+    x11::XWindowState& state = StateOf(*window);
+    state.XParent = parent;
     if (parent == connection.root) {
         window->Frame = RECT{0, 0, 0, 0};
-        StateOf(*window).FrameKnown = false;
-        StateOf(*window).FrameFromTree = false;
+        state.FrameKnown = false;
+        state.FrameFromTree = false;
         return;
     }
-    StateOf(*window).FrameFromTree =
-        !(connection.WindowManagerRunning() &&
-          connection.ManagerSupports(connection.atoms.NetFrameExtents));
+    state.FrameFromTree = !(connection.WindowManagerRunning() &&
+                            connection.ManagerSupports(connection.atoms.NetFrameExtents));
     RECT frame{};
-    if (StateOf(*window).FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
 }
 
 void OnConfigure(x11::Connection& connection, const WindowPtr& window,
                  const XConfigureEvent& event) {
+    x11::XWindowState& state = StateOf(*window);
     // Without a manager, the server's answer to an older state: the request
     // we made since will bring its own event. Under one, our requests go to
     // the manager, which may refuse them (for a maximised window, say): what
     // it did is final.
-    const bool inFrame =
-        StateOf(*window).XParent != 0 && StateOf(*window).XParent != connection.root;
-    if (!inFrame && event.serial < StateOf(*window).LastConfigureRequest) return;
+    const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
+    if (!inFrame && event.serial < state.LastConfigureRequest) return;
     // Someone else chose this size: from now on it is the window's own.
     if (event.width != window->ClientSize.cx || event.height != window->ClientSize.cy)
-        StateOf(*window).KeepRequestedOuter = false;
+        state.KeepRequestedOuter = false;
     POINT origin{event.x, event.y};
     if (!event.send_event && inFrame) {
         // A real event under a reparenting manager is relative to its frame.
         ::Window child = None;
         int x = 0, y = 0;
         x11::ErrorTrap trap(connection.display);
-        if (XTranslateCoordinates(connection.display, StateOf(*window).XWindow, connection.root, 0,
-                                  0, &x, &y, &child))
+        if (XTranslateCoordinates(connection.display, state.XWindow, connection.root, 0, 0, &x, &y,
+                                  &child))
             origin = POINT{x, y};
         if (trap.Failed()) origin = window->ClientOrigin;
     }
     SetClientGeometry(window, origin, SIZE{event.width, event.height});
     RECT frame{};
-    if (StateOf(*window).FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
 }
 
