@@ -23,6 +23,12 @@ run_packages=(
   libxext-dev
   libx11-xcb-dev
   libxcb-shm0-dev
+  libwayland-dev
+  wayland-protocols
+  libwayland-bin
+  libdecor-0-dev
+  libdecor-0-plugin-1-cairo
+  libxkbcommon-dev
   librsvg2-bin
   xvfb
   openbox
@@ -58,6 +64,19 @@ test_packages+=(
   fluxbox
   i3-wm
   dbus-daemon
+)
+
+# Tests only: headless Wayland compositors the program runs on natively, and
+# their picture, window-list and keyboard tools (weston-screenshooter comes
+# with weston; grim, swaymsg and wtype serve sway), and for reading their
+# pictures (libpng) and sway's window tree (nlohmann-json).
+test_packages+=(
+  weston
+  sway
+  grim
+  wtype
+  libpng-dev
+  nlohmann-json3-dev
 )
 
 as_root() {

@@ -65,10 +65,21 @@ void SleepFor(milliseconds duration) {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::optional<std::string>& display)
     : stdout_(CaptureFile()), stderr_(CaptureFile()) {
+    Start(argv, ChildEnvironment(display));
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment)
+    : stdout_(CaptureFile()), stderr_(CaptureFile()) {
+    Start(argv, environment);
+}
+
+void ChildProcess::Start(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment) {
     // Everything the child needs is built before fork: after it, only
     // async-signal-safe calls.
     std::vector<std::string> args = argv;
-    std::vector<std::string> env = ChildEnvironment(display);
+    std::vector<std::string> env = environment;
     std::vector<char*> argp = Pointers(args);
     std::vector<char*> envp = Pointers(env);
 

@@ -38,6 +38,9 @@ void SleepFor(milliseconds duration);
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const std::optional<std::string>& display);
+    // The same with the child's whole environment given ("NAME=value" each),
+    // for a child of another display system (a Wayland compositor's client).
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
     ~ChildProcess();  // SIGKILL and reap if still running
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -56,6 +59,7 @@ public:
     std::string Stderr() const;
 
 private:
+    void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
     bool Reap(int options);
 
     pid_t pid_ = -1;

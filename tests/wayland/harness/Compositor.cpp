@@ -1,0 +1,355 @@
+#include "Compositor.h"
+
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Reference.h"
+
+extern char** environ;
+
+namespace wl_e2e {
+
+using e2e::milliseconds;
+using e2e::WaitUntil;
+
+namespace {
+
+// The account sway runs under when we are root: it refuses root.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+std::string MakeRuntimeDir(const char* what) {
+    std::string dir = std::string("/tmp/radarchart-") + what + "-XXXXXX";
+    if (!mkdtemp(&dir[0])) throw std::runtime_error("mkdtemp failed");
+    chmod(dir.c_str(), 0700);
+    return dir;
+}
+
+std::vector<std::string> BaseEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR" ||
+            name == "SWAYSOCK" || name == "WAYLAND_SOCKET")
+            continue;
+        env.push_back(entry);
+    }
+    return env;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    out = all.str();
+    return true;
+}
+
+// A PNG's colours, whatever its alpha says.
+Image ReadPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    Image out(static_cast<int>(png.width), static_cast<int>(png.height));
+    for (size_t i = 0; i < out.Pixels.size(); ++i)
+        out.Pixels[i] =
+            uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+    return out;
+}
+
+// A binary PPM (P6, maxval 255), as grim writes it.
+Image ReadPpm(const std::string& path) {
+    std::string data;
+    if (!ReadFile(path, data)) return {};
+    std::istringstream in(data);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return {};
+    in.get();
+    const size_t start = static_cast<size_t>(in.tellg());
+    if (data.size() < start + size_t(w) * h * 3) return {};
+    Image out(w, h);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data() + start);
+    for (size_t i = 0; i < out.Pixels.size(); ++i)
+        out.Pixels[i] = uint32_t(p[3 * i]) << 16 | uint32_t(p[3 * i + 1]) << 8 | p[3 * i + 2];
+    return out;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << r.Width << "x" << r.Height << "+" << r.X << "+" << r.Y;
+}
+
+Compositor::Compositor() = default;
+
+Compositor::~Compositor() {
+    if (process_ && process_->Running()) {
+        process_->KillGroup(SIGTERM);
+        if (!process_->WaitFor(milliseconds(3000))) process_->KillGroup(SIGKILL);
+        process_->WaitFor(milliseconds(3000));
+    }
+    if (!runtimeDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+}
+
+std::vector<std::string> Compositor::ClientEnvironment(
+    const std::vector<std::string>& extra) const {
+    std::vector<std::string> env = BaseEnvironment();
+    env.push_back("WAYLAND_DISPLAY=" + socket_);
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+void Compositor::Kill() {
+    if (process_) {
+        process_->KillGroup(SIGKILL);
+        process_->WaitFor(milliseconds(3000));
+    }
+}
+
+template <typename Ready>
+void Compositor::WaitStarted(Ready ready) {
+    const std::string path = runtimeDir_ + "/" + socket_;
+    started_ = WaitUntil(
+        [&] {
+            struct stat st {};
+            return !process_->Running() || (stat(path.c_str(), &st) == 0 && ready());
+        },
+        milliseconds(20000), milliseconds(20));
+    started_ = started_ && process_->Running();
+}
+
+// --- weston ------------------------------------------------------------------
+
+Weston::Weston(WestonShell shell) : shell_(shell) {
+    runtimeDir_ = MakeRuntimeDir("weston");
+    socket_ = "wayland-test";
+    // A plain background and no panel: nothing of the shell's moves about
+    // beside the windows (the clock in the panel would).
+    const std::string config = runtimeDir_ + "/weston.ini";
+    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff406080\n"
+                             "panel-position=none\nlocking=false\n";
+    std::vector<std::string> argv = {
+        "/usr/bin/weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
+        "--width=" + std::to_string(OutputWidth), "--height=" + std::to_string(OutputHeight),
+        "--config=" + config, "--idle-time=0",
+        // The screenshooter is for clients only with it.
+        "--debug"};
+    if (shell_ == WestonShell::Kiosk) argv.push_back("--shell=kiosk-shell.so");
+    std::vector<std::string> env = BaseEnvironment();
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+    process_ = std::make_unique<ChildProcess>(argv, env);
+    WaitStarted([] { return true; });
+    // The shell draws its background a little after the socket is there.
+    if (started_) started_ = WaitUntil([&] { return Screenshot().Width > 0; }, milliseconds(10000));
+}
+
+std::string Weston::Name() const {
+    return shell_ == WestonShell::Kiosk ? "weston-kiosk" : "weston";
+}
+
+Image Weston::Screenshot() {
+    // weston-screenshooter writes a file named by the time into its folder.
+    const std::string dir = runtimeDir_ + "/shots";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    ChildProcess shooter(
+        {"/bin/sh", "-c", "cd '" + dir + "' && exec /usr/bin/weston-screenshooter"},
+        ClientEnvironment());
+    const auto status = shooter.WaitFor(milliseconds(10000));
+    if (!status || !status->Exited || status->Code != 0) return {};
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".png") return ReadPng(entry.path().string());
+    return {};
+}
+
+// --- sway --------------------------------------------------------------------
+
+Sway::Sway() {
+    runtimeDir_ = MakeRuntimeDir("sway");
+    const bool root = geteuid() == 0;
+    if (root) chown(runtimeDir_.c_str(), Nobody, NoGroup);
+    const std::string config = runtimeDir_ + "/config";
+    // One output of a fixed size, no frame of sway's around the content (the
+    // content is then the container), no bar, no Xwayland.
+    std::ofstream(config) << "output HEADLESS-1 mode --custom " << OutputWidth << "x"
+                          << OutputHeight << " position 0 0\n"
+                          << "default_border none\ndefault_floating_border none\n"
+                          << "floating_maximum_size -1 x -1\nxwayland disable\n"
+                          << "focus_on_window_activation focus\n";
+    chmod(config.c_str(), 0644);
+    std::vector<std::string> env = BaseEnvironment();
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+    env.push_back("WLR_BACKENDS=headless");
+    env.push_back("WLR_LIBINPUT_NO_DEVICES=1");
+    env.push_back("WLR_RENDERER=pixman");
+    std::vector<std::string> argv = {"/usr/bin/sway", "-c", config};
+    if (root) {
+        env.push_back("HOME=" + runtimeDir_);
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(Nobody),
+                                   "--regid=" + std::to_string(NoGroup), "--clear-groups"});
+    }
+    process_ = std::make_unique<ChildProcess>(argv, env);
+    // sway names its sockets itself: the first wayland-N, and its IPC socket.
+    WaitStarted([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
+                socket_ = name;
+            if (name.rfind("sway-ipc.", 0) == 0) ipcSocket_ = entry.path().string();
+        }
+        bool ok = false;
+        if (!socket_.empty() && !ipcSocket_.empty())
+            Run({"/usr/bin/swaymsg", "-t", "get_outputs"}, &ok);
+        return ok;
+    });
+}
+
+std::string Sway::Run(const std::vector<std::string>& argv, bool* ok) {
+    const std::string out = runtimeDir_ + "/out-" + std::to_string(getpid());
+    std::string line;
+    for (const auto& a : argv) line += "'" + a + "' ";
+    ChildProcess child({"/bin/sh", "-c", line + "> '" + out + "'"},
+                       ClientEnvironment({"SWAYSOCK=" + ipcSocket_}));
+    const auto status = child.WaitFor(milliseconds(10000));
+    if (ok) *ok = status && status->Exited && status->Code == 0;
+    std::string text;
+    ReadFile(out, text);
+    std::remove(out.c_str());
+    return text;
+}
+
+Image Sway::Screenshot() {
+    const std::string path = runtimeDir_ + "/shot.ppm";
+    bool ok = false;
+    Run({"/usr/bin/grim", "-t", "ppm", path}, &ok);
+    Image shot = ok ? ReadPpm(path) : Image{};
+    std::remove(path.c_str());
+    return shot;
+}
+
+bool Sway::Command(const std::string& command) {
+    bool ok = false;
+    const std::string reply = Run({"/usr/bin/swaymsg", command}, &ok);
+    return ok && reply.find("\"success\": false") == std::string::npos;
+}
+
+std::string Sway::Tree() {
+    return Run({"/usr/bin/swaymsg", "-r", "-t", "get_tree"});
+}
+
+namespace {
+
+template <typename Visit>
+void Walk(const nlohmann::json& node, Visit visit) {
+    visit(node);
+    for (const char* kind : {"nodes", "floating_nodes"})
+        if (node.contains(kind))
+            for (const auto& child : node[kind]) Walk(child, visit);
+}
+
+bool IsView(const nlohmann::json& n) {
+    return n.contains("pid") && n.value("type", "") != "workspace";
+}
+
+}  // namespace
+
+std::optional<Rect> Sway::WindowRect(const std::string& appId, const std::string& title) {
+    const std::string text = Tree();
+    const auto tree = nlohmann::json::parse(text, nullptr, false);
+    if (tree.is_discarded()) return std::nullopt;
+    std::optional<Rect> found;
+    Walk(tree, [&](const nlohmann::json& n) {
+        if (found || !IsView(n)) return;
+        const std::string id = n.contains("app_id") && n["app_id"].is_string() ? n["app_id"] : "";
+        const std::string name = n.contains("name") && n["name"].is_string() ? n["name"] : "";
+        if ((!appId.empty() && id != appId) || (!title.empty() && name != title)) return;
+        if (!n.value("visible", false)) return;
+        const auto& r = n["rect"];
+        const auto& w = n["window_rect"];
+        found = Rect{r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0),
+                     w.value("width", 0), w.value("height", 0)};
+    });
+    return found;
+}
+
+int Sway::CountTitled(const std::string& title) {
+    const auto tree = nlohmann::json::parse(Tree(), nullptr, false);
+    int count = 0;
+    if (tree.is_discarded()) return 0;
+    Walk(tree, [&](const nlohmann::json& n) {
+        if (IsView(n) && n.contains("name") && n["name"].is_string() && n["name"] == title) ++count;
+    });
+    return count;
+}
+
+std::unique_ptr<ChildProcess> Sway::StartTyping(const std::vector<std::string>& wtypeArgs) {
+    std::vector<std::string> argv = {"/usr/bin/wtype"};
+    argv.insert(argv.end(), wtypeArgs.begin(), wtypeArgs.end());
+    return std::make_unique<ChildProcess>(argv, ClientEnvironment());
+}
+
+// --- pictures ----------------------------------------------------------------
+
+Image Cut(const Image& shot, const Rect& r) {
+    Image out(r.Width, r.Height);
+    for (int y = 0; y < r.Height; ++y)
+        for (int x = 0; x < r.Width; ++x) {
+            const int sx = r.X + x, sy = r.Y + y;
+            out.At(x, y) = sx >= 0 && sy >= 0 && sx < shot.Width && sy < shot.Height
+                               ? shot.At(sx, sy)
+                               : 0xFF00FF;  // off the output: a colour the chart never has
+        }
+    return out;
+}
+
+std::optional<Rect> FindClient(const Image& shot, int width, int height) {
+    const Image expected = e2e::ExpectedClient(width, height);
+    // Probes: the chart's non-black pixels at a spread of places; the first
+    // one is tried everywhere, the rest only where it fits.
+    struct Probe {
+        int X, Y;
+        uint32_t Colour;
+    };
+    std::vector<Probe> probes;
+    for (int y = 0; y < expected.Height && probes.size() < 64; y += 7)
+        for (int x = (y * 13) % 11; x < expected.Width && probes.size() < 64; x += 37)
+            if (expected.At(x, y) != 0) probes.push_back({x, y, expected.At(x, y)});
+    if (probes.empty()) return std::nullopt;
+    for (int oy = 0; oy + height <= shot.Height; ++oy)
+        for (int ox = 0; ox + width <= shot.Width; ++ox) {
+            bool all = true;
+            for (const Probe& p : probes)
+                if (shot.At(ox + p.X, oy + p.Y) != p.Colour) {
+                    all = false;
+                    break;
+                }
+            if (all) return Rect{ox, oy, width, height};
+        }
+    return std::nullopt;
+}
+
+}  // namespace wl_e2e

@@ -1,0 +1,121 @@
+// Headless Wayland compositors for the end-to-end tests, each in a runtime
+// folder of its own, and what a test needs of them: the environment for a
+// client, the whole output as a picture, and (sway) its window tree and
+// commands.
+//
+// What works headless here, tried on Debian 12 (weston 10, sway 1.7):
+//  - weston --backend=headless-backend.so --use-pixman: without pixman the
+//    headless output renders nothing. Its screenshooter protocol is offered
+//    to weston-screenshooter only with --debug. The picture's alpha is the
+//    client's padding byte of its XRGB buffers, and the PNG is written
+//    un-premultiplied, so where that byte is 0 the colour is lost (written
+//    as 0,0,0,0): the driver sets it to 0xFF. The PNG is read with libpng and
+//    its alpha ignored. weston has no seat and no command interface headless: no
+//    input, no resize from outside; kiosk-shell.so gives every toplevel the
+//    output's size, which stands for a compositor's own size.
+//  - sway with WLR_BACKENDS=headless WLR_RENDERER=pixman and no input
+//    devices refuses to run as root: as root the harness starts it as
+//    `nobody` through setpriv, in a runtime folder owned by that user (root's
+//    clients reach its sockets all the same). grim takes the picture
+//    (wlr-screencopy), swaymsg the tree and the commands, and wtype types
+//    through a virtual keyboard (zwp_virtual_keyboard_v1), which sway then
+//    offers as the seat's keyboard.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "Process.h"
+
+namespace wl_e2e {
+
+using e2e::ChildProcess;
+using e2e::Image;
+
+constexpr int OutputWidth = 1600;
+constexpr int OutputHeight = 1200;
+
+struct Rect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+
+class Compositor {
+public:
+    virtual ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // The compositor answers its clients.
+    bool Started() const { return started_; }
+    virtual std::string Name() const = 0;
+    // A client's environment: ours with WAYLAND_DISPLAY and XDG_RUNTIME_DIR
+    // of this compositor, and no DISPLAY (no X server to fall back on).
+    std::vector<std::string> ClientEnvironment(const std::vector<std::string>& extra = {}) const;
+    // The whole output; empty when no picture could be had.
+    virtual Image Screenshot() = 0;
+    // Ends the compositor at once, as a crash would.
+    void Kill();
+    ChildProcess& Process() { return *process_; }
+    const std::string& Socket() const { return socket_; }
+
+protected:
+    Compositor();
+    // Waits for the socket and for `ready` to hold.
+    template <typename Ready>
+    void WaitStarted(Ready ready);
+
+    std::string runtimeDir_;
+    std::string socket_;
+    std::unique_ptr<ChildProcess> process_;
+    bool started_ = false;
+};
+
+enum class WestonShell { Desktop, Kiosk };
+
+class Weston final : public Compositor {
+public:
+    explicit Weston(WestonShell shell = WestonShell::Desktop);
+    std::string Name() const override;
+    Image Screenshot() override;
+
+private:
+    WestonShell shell_;
+};
+
+class Sway final : public Compositor {
+public:
+    Sway();
+    std::string Name() const override { return "sway"; }
+    Image Screenshot() override;
+    // A swaymsg command; whether sway carried it out.
+    bool Command(const std::string& command);
+    // The content rectangle of the toplevel whose app_id or title is `name`
+    // (the client area where sway draws the frame), if mapped.
+    std::optional<Rect> WindowRect(const std::string& appId, const std::string& title = "");
+    // How many toplevels of that title are shown.
+    int CountTitled(const std::string& title);
+    // Types keys through a virtual keyboard: wtype's arguments. It runs
+    // while the caller goes on: a client sees the keyboard only while the
+    // virtual one exists, and must handle its events meanwhile (start the
+    // arguments with "-s", "300" to give it the time to bind it).
+    std::unique_ptr<ChildProcess> StartTyping(const std::vector<std::string>& wtypeArgs);
+
+private:
+    std::string Tree();
+    std::string Run(const std::vector<std::string>& argv, bool* ok = nullptr);
+    std::string ipcSocket_;
+};
+
+// Where a toplevel shows the reference picture on `shot`: the top-left of
+// a client area that shows ExpectedClient(width, height), searched for by
+// the chart's pixels (weston says nowhere where it put a window).
+std::optional<Rect> FindClient(const Image& shot, int width, int height);
+
+// `shot` cropped to `r`.
+Image Cut(const Image& shot, const Rect& r);
+
+}  // namespace wl_e2e

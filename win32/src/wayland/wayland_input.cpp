@@ -1,0 +1,180 @@
+#include "wayland_input.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace win32::wayland {
+
+namespace {
+
+const wl_seat_listener seatListener = {
+    &Input::Capabilities,
+    [](void*, wl_seat*, const char*) {},
+};
+
+}  // namespace
+
+Input::Input(wl_seat* seat, InputEvents events) : seat_(seat), events_(std::move(events)) {
+    xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (seat_) wl_seat_add_listener(seat_, &seatListener, this);
+}
+
+namespace {
+
+// release came with version 3 of the seat; before it, only our side forgets.
+void Release(wl_keyboard* k) {
+    if (wl_keyboard_get_version(k) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(k);
+    else
+        wl_keyboard_destroy(k);
+}
+void Release(wl_pointer* p) {
+    if (wl_pointer_get_version(p) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(p);
+    else
+        wl_pointer_destroy(p);
+}
+
+}  // namespace
+
+Input::~Input() {
+    if (keyboard_) Release(keyboard_);
+    if (pointer_) Release(pointer_);
+    if (state_) xkb_state_unref(state_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (xkb_) xkb_context_unref(xkb_);
+}
+
+void Input::Capabilities(void* data, wl_seat* seat, uint32_t caps) {
+    auto* self = static_cast<Input*>(data);
+    static const wl_keyboard_listener keyboardListener = {
+        &Input::Keymap,
+        &Input::Enter,
+        &Input::Leave,
+        &Input::KeyChanged,
+        &Input::Modifiers,
+        [](void*, wl_keyboard*, int32_t, int32_t) {},  // repeat: Win32's own rate is not ours
+    };
+    static const wl_pointer_listener pointerListener = [] {
+        // The members past button belong to later versions of the pointer;
+        // those bound here (up to 5) send frame, axis_source, axis_stop and
+        // axis_discrete, all of no use to the buttons we serve.
+        wl_pointer_listener l{};
+        l.enter = &Input::PointerEnter;
+        l.leave = &Input::PointerLeave;
+        l.motion = &Input::PointerMotion;
+        l.button = &Input::PointerButton;
+        l.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {};
+        l.frame = [](void*, wl_pointer*) {};
+        l.axis_source = [](void*, wl_pointer*, uint32_t) {};
+        l.axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {};
+        l.axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {};
+        return l;
+    }();
+    const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
+    if (keyboard && !self->keyboard_) {
+        self->keyboard_ = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(self->keyboard_, &keyboardListener, self);
+    } else if (!keyboard && self->keyboard_) {
+        Release(self->keyboard_);
+        self->keyboard_ = nullptr;
+        self->keyboardFocus_ = nullptr;
+    }
+    const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER;
+    if (pointer && !self->pointer_) {
+        self->pointer_ = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(self->pointer_, &pointerListener, self);
+    } else if (!pointer && self->pointer_) {
+        Release(self->pointer_);
+        self->pointer_ = nullptr;
+        self->pointerFocus_ = nullptr;
+    }
+}
+
+void Input::Keymap(void* data, wl_keyboard*, uint32_t format, int fd, uint32_t size) {
+    auto* self = static_cast<Input*>(data);
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !self->xkb_) {
+        close(fd);
+        return;
+    }
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return;
+    xkb_keymap* keymap =
+        xkb_keymap_new_from_string(self->xkb_, static_cast<const char*>(map),
+                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(map, size);
+    if (!keymap) return;
+    if (self->state_) xkb_state_unref(self->state_);
+    if (self->keymap_) xkb_keymap_unref(self->keymap_);
+    self->keymap_ = keymap;
+    self->state_ = xkb_state_new(keymap);
+}
+
+void Input::Enter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+    auto* self = static_cast<Input*>(data);
+    self->keyboardFocus_ = surface;
+    if (self->events_.Focus) self->events_.Focus(surface, true);
+}
+
+void Input::Leave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
+    auto* self = static_cast<Input*>(data);
+    if (self->keyboardFocus_ == surface) self->keyboardFocus_ = nullptr;
+    if (self->events_.Focus) self->events_.Focus(surface, false);
+}
+
+void Input::KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    auto* self = static_cast<Input*>(data);
+    if (!self->state_ || !self->events_.Key) return;
+    KeyEvent e;
+    e.Surface = self->keyboardFocus_;
+    // Wayland's key codes are evdev's; xkb's are those plus 8, as in X.
+    e.Sym = xkb_state_key_get_one_sym(self->state_, key + 8);
+    e.Pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    e.Alt =
+        xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
+    e.Control =
+        xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0;
+    e.Shift = xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_SHIFT,
+                                           XKB_STATE_MODS_EFFECTIVE) > 0;
+    self->events_.Key(e);
+}
+
+void Input::Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                      uint32_t locked, uint32_t group) {
+    auto* self = static_cast<Input*>(data);
+    if (self->state_) xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
+}
+
+void Input::PointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x,
+                         wl_fixed_t y) {
+    auto* self = static_cast<Input*>(data);
+    self->pointerFocus_ = surface;
+    self->pointerX_ = wl_fixed_to_int(x);
+    self->pointerY_ = wl_fixed_to_int(y);
+    if (self->events_.Motion) self->events_.Motion(surface, self->pointerX_, self->pointerY_);
+}
+
+void Input::PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+    auto* self = static_cast<Input*>(data);
+    self->pointerFocus_ = nullptr;
+    if (self->events_.Motion) self->events_.Motion(nullptr, 0, 0);
+}
+
+void Input::PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto* self = static_cast<Input*>(data);
+    self->pointerX_ = wl_fixed_to_int(x);
+    self->pointerY_ = wl_fixed_to_int(y);
+    if (self->events_.Motion && self->pointerFocus_)
+        self->events_.Motion(self->pointerFocus_, self->pointerX_, self->pointerY_);
+}
+
+void Input::PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
+                          uint32_t state) {
+    auto* self = static_cast<Input*>(data);
+    if (self->events_.Button && self->pointerFocus_)
+        self->events_.Button(self->pointerFocus_, self->pointerX_, self->pointerY_, button,
+                             state == WL_POINTER_BUTTON_STATE_PRESSED);
+}
+
+}  // namespace win32::wayland

@@ -1,0 +1,66 @@
+// The seat's keyboard (keys through xkbcommon's keymap) and pointer, each
+// reported with the surface it is over. libdecor's frame handles the pointer
+// over its own title bar itself; this pointer serves our surfaces.
+#pragma once
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <functional>
+
+namespace win32::wayland {
+
+struct KeyEvent {
+    wl_surface* Surface = nullptr;  // the one with the keyboard focus
+    xkb_keysym_t Sym = XKB_KEY_NoSymbol;
+    bool Pressed = false;
+    bool Alt = false, Control = false, Shift = false;
+};
+
+struct InputEvents {
+    std::function<void(const KeyEvent&)> Key;
+    // The keyboard focus comes to (true) or leaves (false) a surface.
+    std::function<void(wl_surface*, bool)> Focus;
+    // A pointer button (Linux code, BTN_LEFT...) at surface coordinates.
+    std::function<void(wl_surface*, int x, int y, uint32_t button, bool pressed)> Button;
+    // The pointer moves over a surface (or leaves it: null).
+    std::function<void(wl_surface*, int x, int y)> Motion;
+};
+
+class Input {
+public:
+    Input(wl_seat* seat, InputEvents events);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Listener entry points.
+    static void Capabilities(void* data, wl_seat* seat, uint32_t caps);
+    static void Keymap(void* data, wl_keyboard*, uint32_t format, int fd, uint32_t size);
+    static void Enter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*);
+    static void Leave(void* data, wl_keyboard*, uint32_t, wl_surface* surface);
+    static void KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
+                           uint32_t state);
+    static void Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                          uint32_t locked, uint32_t group);
+    static void PointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x,
+                             wl_fixed_t y);
+    static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface* surface);
+    static void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y);
+    static void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
+                              uint32_t state);
+
+private:
+    wl_seat* seat_;
+    InputEvents events_;
+    wl_keyboard* keyboard_ = nullptr;
+    wl_pointer* pointer_ = nullptr;
+    xkb_context* xkb_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* state_ = nullptr;
+    wl_surface* keyboardFocus_ = nullptr;
+    wl_surface* pointerFocus_ = nullptr;
+    int pointerX_ = 0, pointerY_ = 0;
+};
+
+}  // namespace win32::wayland

@@ -1,0 +1,293 @@
+#include "wayland_toplevel.h"
+
+#include <libdecor.h>
+#include <wayland-client.h>
+
+#include <cstdio>
+
+#include "wayland_buffers.h"
+#include "wayland_connection.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace win32::wayland {
+
+namespace {
+
+// xdg-shell itself, with the compositor's frame asked for through xdg-decoration.
+class XdgToplevel final : public Toplevel {
+public:
+    XdgToplevel(Connection& connection, ToplevelEvents events)
+        : Toplevel(connection, std::move(events)) {
+        xdgSurface_ = xdg_wm_base_get_xdg_surface(connection.WmBase(), surface_);
+        xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
+        toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+        xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
+        if (connection.DecorationManager()) {
+            decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(
+                connection.DecorationManager(), toplevel_);
+            zxdg_toplevel_decoration_v1_set_mode(decoration_,
+                                                 ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        }
+    }
+    ~XdgToplevel() override {
+        if (decoration_) zxdg_toplevel_decoration_v1_destroy(decoration_);
+        xdg_toplevel_destroy(toplevel_);
+        xdg_surface_destroy(xdgSurface_);
+    }
+
+    void SetTitle(const std::string& title) override {
+        xdg_toplevel_set_title(toplevel_, title.c_str());
+    }
+    void SetAppId(const std::string& id) override {
+        xdg_toplevel_set_app_id(toplevel_, id.c_str());
+    }
+    void SetParent(Toplevel* parent) override {
+        auto* p = dynamic_cast<XdgToplevel*>(parent);
+        xdg_toplevel_set_parent(toplevel_, p ? p->toplevel_ : nullptr);
+    }
+    void SetMinSize(int width, int height) override {
+        xdg_toplevel_set_min_size(toplevel_, width, height);
+    }
+    void Map(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        configured_ = false;
+        mapped_ = true;
+        wl_surface_commit(surface_);
+    }
+    void Resize(int width, int height) override {
+        width_ = width;
+        height_ = height;
+    }
+    FrameWidths Frame() const override { return {}; }
+    bool ServerFrame() const override { return decoration_ != nullptr; }
+
+private:
+    static const xdg_surface_listener surfaceListener;
+    static const xdg_toplevel_listener toplevelListener;
+
+    static void SurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+        auto* self = static_cast<XdgToplevel*>(data);
+        xdg_surface_ack_configure(surface, serial);
+        self->Configured(self->pendingWidth_, self->pendingHeight_, self->pending_);
+    }
+    static void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
+                                  wl_array* states) {
+        auto* self = static_cast<XdgToplevel*>(data);
+        self->pendingWidth_ = width;
+        self->pendingHeight_ = height;
+        self->pending_ = {};
+        const auto* begin = static_cast<const uint32_t*>(states->data);
+        const auto* end = begin + states->size / sizeof(uint32_t);
+        for (const uint32_t* s = begin; s != end; ++s) {
+            switch (*s) {
+                case XDG_TOPLEVEL_STATE_ACTIVATED:
+                    self->pending_.Activated = true;
+                    break;
+                case XDG_TOPLEVEL_STATE_MAXIMIZED:
+                    self->pending_.Maximized = true;
+                    break;
+                case XDG_TOPLEVEL_STATE_FULLSCREEN:
+                    self->pending_.Fullscreen = true;
+                    break;
+                case XDG_TOPLEVEL_STATE_TILED_LEFT:
+                case XDG_TOPLEVEL_STATE_TILED_RIGHT:
+                case XDG_TOPLEVEL_STATE_TILED_TOP:
+                case XDG_TOPLEVEL_STATE_TILED_BOTTOM:
+                    self->pending_.Tiled = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    static void Close(void* data, xdg_toplevel*) {
+        auto* self = static_cast<XdgToplevel*>(data);
+        if (self->events_.Close) self->events_.Close();
+    }
+
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    int width_ = 0, height_ = 0;
+    int pendingWidth_ = 0, pendingHeight_ = 0;
+    ToplevelState pending_;
+};
+
+const xdg_surface_listener XdgToplevel::surfaceListener = {&XdgToplevel::SurfaceConfigure};
+// configure_bounds and wm_capabilities come from versions 4 and 5, above the one bound.
+const xdg_toplevel_listener XdgToplevel::toplevelListener = [] {
+    xdg_toplevel_listener l{};
+    l.configure = &XdgToplevel::ToplevelConfigure;
+    l.close = &XdgToplevel::Close;
+    return l;
+}();
+
+// libdecor's frame: the title bar with the caption and the buttons, drawn by
+// its plugin in subsurfaces around ours.
+class DecoratedToplevel final : public Toplevel {
+public:
+    DecoratedToplevel(Connection& connection, libdecor* context, ToplevelEvents events)
+        : Toplevel(connection, std::move(events)) {
+        frame_ = libdecor_decorate(context, surface_, &frameInterface, this);
+        libdecor_frame_set_capabilities(
+            frame_, static_cast<libdecor_capabilities>(
+                        LIBDECOR_ACTION_MOVE | LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_MINIMIZE |
+                        LIBDECOR_ACTION_FULLSCREEN | LIBDECOR_ACTION_CLOSE));
+    }
+    ~DecoratedToplevel() override {
+        if (frame_) libdecor_frame_unref(frame_);
+    }
+
+    void SetTitle(const std::string& title) override {
+        libdecor_frame_set_title(frame_, title.c_str());
+    }
+    void SetAppId(const std::string& id) override { libdecor_frame_set_app_id(frame_, id.c_str()); }
+    void SetParent(Toplevel* parent) override {
+        auto* p = dynamic_cast<DecoratedToplevel*>(parent);
+        libdecor_frame_set_parent(frame_, p ? p->frame_ : nullptr);
+    }
+    void SetMinSize(int width, int height) override {
+        libdecor_frame_set_min_content_size(frame_, width, height);
+    }
+    void Map(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        configured_ = false;
+        mapped_ = true;
+        if (!frameMapped_) {
+            libdecor_frame_map(frame_);
+            frameMapped_ = true;
+        } else {
+            wl_surface_commit(surface_);
+        }
+    }
+    void Resize(int width, int height) override {
+        if (width == width_ && height == height_) return;
+        width_ = width;
+        height_ = height;
+        if (!configured_ || !libdecor_frame_is_floating(frame_)) return;
+        libdecor_state* state = libdecor_state_new(width_, height_);
+        libdecor_frame_commit(frame_, state, nullptr);
+        libdecor_state_free(state);
+    }
+    FrameWidths Frame() const override {
+        if (!configured_) return {};
+        int x = 0, y = 0;
+        libdecor_frame_translate_coordinate(frame_, 0, 0, &x, &y);
+        // The plugin's frame is a title bar over the content and equal
+        // borders at the other sides (none in the cairo plugin).
+        return {x, y, x, x};
+    }
+    bool ServerFrame() const override { return false; }
+
+private:
+    static libdecor_frame_interface frameInterface;
+
+    static void Configure(libdecor_frame* frame, libdecor_configuration* configuration,
+                          void* data) {
+        auto* self = static_cast<DecoratedToplevel*>(data);
+        int width = 0, height = 0;
+        libdecor_window_state window = LIBDECOR_WINDOW_STATE_NONE;
+        libdecor_configuration_get_window_state(configuration, &window);
+        ToplevelState state;
+        state.Activated = window & LIBDECOR_WINDOW_STATE_ACTIVE;
+        state.Maximized = window & LIBDECOR_WINDOW_STATE_MAXIMIZED;
+        state.Fullscreen = window & LIBDECOR_WINDOW_STATE_FULLSCREEN;
+        state.Tiled =
+            window & (LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
+                      LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM);
+        const bool sized =
+            libdecor_configuration_get_content_size(configuration, frame, &width, &height);
+        libdecor_state* applied = libdecor_state_new(sized && width > 0 ? width : self->width_,
+                                                     sized && height > 0 ? height : self->height_);
+        libdecor_frame_commit(frame, applied, configuration);
+        libdecor_state_free(applied);
+        self->Configured(sized ? width : 0, sized ? height : 0, state);
+    }
+    static void Close(libdecor_frame*, void* data) {
+        auto* self = static_cast<DecoratedToplevel*>(data);
+        if (self->events_.Close) self->events_.Close();
+    }
+    static void Commit(libdecor_frame*, void* data) {
+        wl_surface_commit(static_cast<DecoratedToplevel*>(data)->surface_);
+    }
+    static void DismissPopup(libdecor_frame*, const char*, void*) {}
+
+    libdecor_frame* frame_ = nullptr;
+    bool frameMapped_ = false;
+    int width_ = 0, height_ = 0;
+};
+
+libdecor_frame_interface DecoratedToplevel::frameInterface = [] {
+    libdecor_frame_interface i{};
+    i.configure = &DecoratedToplevel::Configure;
+    i.close = &DecoratedToplevel::Close;
+    i.commit = &DecoratedToplevel::Commit;
+    i.dismiss_popup = &DecoratedToplevel::DismissPopup;
+    return i;
+}();
+
+void LibdecorError(libdecor*, libdecor_error, const char* message) {
+    // libdecor's own errors are protocol errors of its plugin: the
+    // connection ends with them, and that is reported where it is noticed.
+    std::fprintf(stderr, "libdecor: %s\n", message);
+}
+
+libdecor_interface libdecorInterface = [] {
+    libdecor_interface i{};
+    i.error = &LibdecorError;
+    return i;
+}();
+
+}  // namespace
+
+FrameLibrary::~FrameLibrary() {
+    if (context_) libdecor_unref(context_);
+}
+
+libdecor* FrameLibrary::Context() {
+    if (!context_) context_ = libdecor_new(connection_.Display(), &libdecorInterface);
+    return context_;
+}
+
+Toplevel::Toplevel(Connection& connection, ToplevelEvents events)
+    : connection_(connection), events_(std::move(events)) {
+    surface_ = wl_compositor_create_surface(connection.Compositor());
+}
+
+Toplevel::~Toplevel() {
+    if (surface_) wl_surface_destroy(surface_);
+}
+
+std::unique_ptr<Toplevel> Toplevel::Create(Connection& connection, FrameLibrary& frames,
+                                           ToplevelEvents events) {
+    if (!connection.DecorationManager()) {
+        if (libdecor* context = frames.Context())
+            return std::make_unique<DecoratedToplevel>(connection, context, std::move(events));
+    }
+    return std::make_unique<XdgToplevel>(connection, std::move(events));
+}
+
+void Toplevel::Unmap() {
+    if (!mapped_) return;
+    wl_surface_attach(surface_, nullptr, 0, 0);
+    wl_surface_commit(surface_);
+    mapped_ = false;
+    configured_ = false;
+}
+
+void Toplevel::Show(ShmBuffer& buffer, int x, int y, int width, int height) {
+    wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
+    wl_surface_damage_buffer(surface_, x, y, width, height);
+    wl_surface_commit(surface_);
+    buffer.Attached();
+}
+
+void Toplevel::Configured(int width, int height, const ToplevelState& state) {
+    configured_ = true;
+    if (events_.Configure) events_.Configure(width, height, state);
+}
+
+}  // namespace win32::wayland
