@@ -159,6 +159,21 @@ bool Connection::Dispatch(int timeoutMs, int wakeFd) {
     return true;
 }
 
+bool Connection::WaitWith(const std::function<bool(int fd)>& wait) {
+    if (lost_) return false;
+    if (wl_display_prepare_read(display_) != 0) return true;  // queued already
+    if (!Flush()) {
+        wl_display_cancel_read(display_);
+        return false;
+    }
+    if (wait(wl_display_get_fd(display_))) {
+        if (wl_display_read_events(display_) < 0) return Fail();
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    return true;
+}
+
 bool Connection::Roundtrip() {
     if (lost_) return false;
     if (wl_display_roundtrip(display_) < 0) return Fail();

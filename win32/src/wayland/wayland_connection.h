@@ -5,6 +5,7 @@
 
 #include <wayland-client.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,11 @@ public:
     // first (0: no wait, -1: no limit), or until `wakeFd` (if >= 0) becomes
     // readable. False once the connection is lost.
     bool Dispatch(int timeoutMs, int wakeFd = -1);
+    // A wait of the caller's beside the connection: unless events are
+    // already queued, sends the requests held back and calls `wait` with the
+    // connection's descriptor (it returns whether that became readable),
+    // then reads what came; Dispatch(0) handles it. False once lost.
+    bool WaitWith(const std::function<bool(int fd)>& wait);
     // Sends everything and handles all the compositor answers to it.
     bool Roundtrip();
     bool Lost() const { return lost_; }

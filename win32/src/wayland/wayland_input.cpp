@@ -123,13 +123,16 @@ void Input::Leave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
     if (self->events_.Focus) self->events_.Focus(surface, false);
 }
 
-void Input::KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+void Input::KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t time, uint32_t key,
+                       uint32_t state) {
     auto* self = static_cast<Input*>(data);
     if (!self->state_ || !self->events_.Key) return;
     KeyEvent e;
     e.Surface = self->keyboardFocus_;
     // Wayland's key codes are evdev's; xkb's are those plus 8, as in X.
     e.Sym = xkb_state_key_get_one_sym(self->state_, key + 8);
+    e.Code = key;
+    e.Time = time;
     e.Pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
     e.Alt =
         xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;

@@ -13,6 +13,8 @@ namespace win32::wayland {
 struct KeyEvent {
     wl_surface* Surface = nullptr;  // the one with the keyboard focus
     xkb_keysym_t Sym = XKB_KEY_NoSymbol;
+    uint32_t Code = 0;  // the evdev key code
+    uint32_t Time = 0;  // the compositor's, in milliseconds
     bool Pressed = false;
     bool Alt = false, Control = false, Shift = false;
 };
