@@ -18,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "dib_canvas.h"
@@ -89,6 +90,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoDisplayCase>& info) {
         return std::string(info.param.Label);
     });
+
+// A display driver named by the user that cannot open fails window creation
+// with its reason, here a name no driver has, although DISPLAY is set: no
+// other driver is tried.
+TEST(ChosenDriver, ThatCannotOpenFailsWithItsReason) {
+    setenv("DISPLAY", ":9999", 1);
+    setenv("RADARCHART_DRIVER", "wayland-or-so", 1);
+    SetLastError(0);
+    HWND window = CreateWindowEx(0, PlainClass(), "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+    const DWORD error = GetLastError();
+    unsetenv("DISPLAY");
+    unsetenv("RADARCHART_DRIVER");
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(SystemText(error),
+              "RADARCHART_DRIVER=wayland-or-so names no display driver of this program (it has "
+              "x11)\r\n");
+}
+
+// With no display the null driver still waits for, and is woken by, a
+// message another thread posts to a thread's own loop.
+TEST(NoDisplayQueue, APostFromAnotherThreadEndsGetMessage) {
+    unsetenv("DISPLAY");
+    ASSERT_EQ(CreateWindowEx(0, PlainClass(), "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr),
+              nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PostMessage(nullptr, WM_APP, 42, 0);
+    });
+    MSG msg{};
+    const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    poster.join();
+    EXPECT_EQ(got, TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP));
+    EXPECT_EQ(msg.wParam, 42u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
+        << "GetMessage returned before the message was posted";
+}
 
 TEST(NoDisplayMessageBox, WritesTheTextToStderrAndReturnsAtOnce) {
     unsetenv("DISPLAY");

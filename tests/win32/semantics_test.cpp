@@ -102,7 +102,8 @@ public:
                std::optional<win32::WindowSize> resizeTo) override {
         std::string line = "place";
         if (moveTo) line += " to " + std::to_string(moveTo->x) + "," + std::to_string(moveTo->y);
-        if (resizeTo) line += " client " + Text(resizeTo->Client) + " outer " + Text(resizeTo->Outer);
+        if (resizeTo)
+            line += " client " + Text(resizeTo->Client) + " outer " + Text(resizeTo->Outer);
         DisplayLog().push_back(line);
     }
     void Focus(win32::Wnd&) override {}
@@ -516,12 +517,12 @@ const win32::DriverEntry kWayland{"wayland", win32::EnvironmentNamesWaylandDispl
 
 struct ChoiceCase {
     const char* Label;
-    bool WithWayland;           // built in beside X11
-    const char* Display;        // null: unset
-    const char* WaylandDisplay; // null: unset
-    bool DefaultSocket;         // $XDG_RUNTIME_DIR/wayland-0 exists
-    const char* Option;         // RADARCHART_DRIVER, null: unset
-    const char* Chosen;         // null: none, with Refusal
+    bool WithWayland;            // built in beside X11
+    const char* Display;         // null: unset
+    const char* WaylandDisplay;  // null: unset
+    bool DefaultSocket;          // $XDG_RUNTIME_DIR/wayland-0 exists
+    const char* Option;          // RADARCHART_DRIVER, null: unset
+    const char* Chosen;          // null: none, with Refusal
     const char* Refusal;
 };
 
@@ -590,12 +591,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ChoiceCase{"DisplaySet", true, ":1", nullptr, false, nullptr, "x11", nullptr},
         ChoiceCase{"BothSetX11First", true, ":1", "wayland-1", true, nullptr, "x11", nullptr},
-        ChoiceCase{"EmptyDisplayIsNone", true, "", "wayland-1", false, nullptr, "wayland",
-                   nullptr},
+        ChoiceCase{"EmptyDisplayIsNone", true, "", "wayland-1", false, nullptr, "wayland", nullptr},
         ChoiceCase{"WaylandDisplaySet", true, nullptr, "wayland-1", false, nullptr, "wayland",
                    nullptr},
-        ChoiceCase{"DefaultSocketOnly", true, nullptr, nullptr, true, nullptr, "wayland",
-                   nullptr},
+        ChoiceCase{"DefaultSocketOnly", true, nullptr, nullptr, true, nullptr, "wayland", nullptr},
         ChoiceCase{"NothingWithBoth", true, nullptr, nullptr, false, nullptr, nullptr,
                    "cannot open display: DISPLAY is not set and WAYLAND_DISPLAY is not set"},
         ChoiceCase{"NothingWithX11Only", false, nullptr, nullptr, false, nullptr, nullptr,
@@ -604,8 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot open display: DISPLAY is not set"},
         ChoiceCase{"OptionOverridesDisplay", true, ":1", nullptr, false, "wayland", "wayland",
                    nullptr},
-        ChoiceCase{"OptionWithoutItsDisplay", true, nullptr, nullptr, false, "x11", "x11",
-                   nullptr},
+        ChoiceCase{"OptionWithoutItsDisplay", true, nullptr, nullptr, false, "x11", "x11", nullptr},
         ChoiceCase{"OptionNotBuiltIn", false, ":1", nullptr, false, "wayland", nullptr,
                    "RADARCHART_DRIVER=wayland names no display driver of this program (it has "
                    "x11)"},

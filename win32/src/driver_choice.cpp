@@ -66,7 +66,8 @@ std::atomic<Driver*> g_current{nullptr};
 
 std::string Names(const std::vector<DriverEntry>& builtIn) {
     std::string names;
-    for (const DriverEntry& entry : builtIn) names += (names.empty() ? "" : ", ") + std::string(entry.Name);
+    for (const DriverEntry& entry : builtIn)
+        names += (names.empty() ? "" : ", ") + std::string(entry.Name);
     return names.empty() ? "none" : names;
 }
 
@@ -77,8 +78,8 @@ const DriverEntry* ChooseDriver(const std::vector<DriverEntry>& builtIn,
     if (option) {
         for (const DriverEntry& entry : builtIn)
             if (*option == entry.Name) return &entry;
-        refusal = "RADARCHART_DRIVER=" + *option + " names no display driver of this program (it has " +
-                  Names(builtIn) + ")";
+        refusal = "RADARCHART_DRIVER=" + *option +
+                  " names no display driver of this program (it has " + Names(builtIn) + ")";
         return nullptr;
     }
     for (const DriverEntry& entry : builtIn)
@@ -86,7 +87,8 @@ const DriverEntry* ChooseDriver(const std::vector<DriverEntry>& builtIn,
     std::string missing;
     for (const DriverEntry& entry : builtIn)
         missing += (missing.empty() ? "" : " and ") + std::string(entry.Missing);
-    refusal = "cannot open display: " + (missing.empty() ? "no display driver is built in" : missing);
+    refusal =
+        "cannot open display: " + (missing.empty() ? "no display driver is built in" : missing);
     return nullptr;
 }
 

@@ -19,12 +19,12 @@ extern const DriverEntry kDriverEntry;
 #endif
 
 const std::vector<DriverEntry>& BuiltInDrivers() {
-    static const std::vector<DriverEntry> drivers{
+    static const std::vector<DriverEntry> drivers {
 #if RADARCHART_WITH_X11
         x11::kDriverEntry,
 #endif
 #if RADARCHART_WITH_WAYLAND
-        wayland::kDriverEntry,
+            wayland::kDriverEntry,
 #endif
     };
     return drivers;

@@ -49,8 +49,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
     int quitCode = 0;
     bool quit = false;
     {
-        const std::unique_ptr<MessageDialog> dialog =
-            driver.OpenMessageDialog(hWnd, caption, text);
+        const std::unique_ptr<MessageDialog> dialog = driver.OpenMessageDialog(hWnd, caption, text);
         quit = RunModal(*dialog, quitCode);
     }
     if (disableOwner && IsWindow(hWnd)) EnableWindow(hWnd, TRUE);

@@ -53,8 +53,8 @@ bool x11::ReadFrameExtents(x11::Connection& connection, ::Window xWindow, RECT& 
     unsigned char* data = nullptr;
     bool read = false;
     x11::ErrorTrap trap(connection.display);
-    if (XGetWindowProperty(connection.display, xWindow, connection.atoms.NetFrameExtents, 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(connection.display, xWindow, connection.atoms.NetFrameExtents, 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && count == 4) {
         const auto* widths = reinterpret_cast<unsigned long*>(data);
         // The property lists left, right, top, bottom.
