@@ -6,8 +6,9 @@
 // small pool when their bitmap is deleted and are handed to the next bitmap
 // that fits (or, while the server still reads that one, to a second block:
 // see TakePooled). Large blocks are shared memory (a memfd, else a System V
-// segment) where the kernel allows it, so the X side can send them to the
-// server with MIT-SHM, without a copy.
+// segment) where the kernel allows it and the driver's lender wants them
+// (Driver::PixelLender), so the display can read them without a copy (the
+// X11 driver: MIT-SHM).
 //
 // Zeroing: Win32 gives a new DIB section zeroed memory. Fresh blocks here are
 // zero too (straight from the kernel), and small bitmaps are never pooled; a
