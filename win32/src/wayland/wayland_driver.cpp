@@ -559,8 +559,10 @@ WaylandDialog* WaylandDriver::FindDialog(wl_surface* s) {
 WPARAM VirtualKeyOf(xkb_keysym_t sym) {
     if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return 'A' + (sym - XKB_KEY_a);
     if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z) return 'A' + (sym - XKB_KEY_A);
-    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) return VK_F1 + (sym - XKB_KEY_F1);
-    if (sym == XKB_KEY_Alt_L || sym == XKB_KEY_Alt_R || sym == XKB_KEY_Meta_L) return VK_MENU;
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) return 0x70 + (sym - XKB_KEY_F1);  // VK_F1..
+    if (sym == XKB_KEY_Alt_L || sym == XKB_KEY_Alt_R || sym == XKB_KEY_Meta_L ||
+        sym == XKB_KEY_Meta_R)
+        return VK_MENU;
     return 0;
 }
 
@@ -592,6 +594,8 @@ Driver* Open(std::string& failure) {
 
 }  // namespace
 
+// Listed in driver_list.cpp.
+extern const DriverEntry kDriverEntry;
 const DriverEntry kDriverEntry{"wayland", EnvironmentNamesWaylandDisplay,
                                "WAYLAND_DISPLAY is not set", Open};
 
