@@ -66,6 +66,9 @@ class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, CreateWindowFailsWithAReasonAndWritesNothing) {
     const NoDisplayCase& c = GetParam();
+    // No Wayland compositor either, named or at the default socket.
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
     if (c.Display == nullptr)
         unsetenv("DISPLAY");
     else
@@ -84,8 +87,12 @@ TEST_P(NoDisplay, CreateWindowFailsWithAReasonAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, NoDisplay,
-    testing::Values(NoDisplayCase{"Unset", nullptr, "cannot open display: DISPLAY is not set"},
-                    NoDisplayCase{"Empty", "", "cannot open display: DISPLAY is not set"},
+    testing::Values(NoDisplayCase{"Unset", nullptr,
+                                  "cannot open display: DISPLAY is not set and WAYLAND_DISPLAY "
+                                  "is not set"},
+                    NoDisplayCase{"Empty", "",
+                                  "cannot open display: DISPLAY is not set and WAYLAND_DISPLAY "
+                                  "is not set"},
                     NoDisplayCase{"NoServer", ":9999", "cannot open display \":9999\""}),
     [](const testing::TestParamInfo<NoDisplayCase>& info) {
         return std::string(info.param.Label);
@@ -107,7 +114,7 @@ TEST(ChosenDriver, ThatCannotOpenFailsWithItsReason) {
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_EQ(SystemText(error),
               "RADARCHART_DRIVER=wayland-or-so names no display driver of this program (it has "
-              "x11)\r\n");
+              "x11, wayland)\r\n");
 }
 
 // With no display the null driver still waits for, and is woken by, a
@@ -483,13 +490,16 @@ TEST(LostDisplay, EndsTheProgramWithOneLineAndAnErrorExit) {
 
 TEST(LostDisplay, NoDisplayAtAllIsAClearFailureOfTheProgram) {
     unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
     Child child = Start({PROBE_PROGRAM, "window"});
     int status = 0;
     waitpid(child.Pid, &status, 0);
     const std::string errors = ReadAll(child.ErrFd);
     fclose(child.Out);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_EQ(errors, "probe: cannot open display: DISPLAY is not set\r\n");
+    EXPECT_EQ(errors,
+              "probe: cannot open display: DISPLAY is not set and WAYLAND_DISPLAY is not set\r\n");
 }
 
 }  // namespace

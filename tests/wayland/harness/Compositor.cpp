@@ -144,7 +144,7 @@ void Compositor::WaitStarted(Ready ready) {
 
 // --- weston ------------------------------------------------------------------
 
-Weston::Weston(WestonShell shell) : shell_(shell) {
+Weston::Weston() {
     runtimeDir_ = MakeRuntimeDir("weston");
     socket_ = "wayland-test";
     // A plain background and no panel: nothing of the shell's moves about
@@ -158,17 +158,12 @@ Weston::Weston(WestonShell shell) : shell_(shell) {
         "--config=" + config, "--idle-time=0",
         // The screenshooter is for clients only with it.
         "--debug"};
-    if (shell_ == WestonShell::Kiosk) argv.push_back("--shell=kiosk-shell.so");
     std::vector<std::string> env = BaseEnvironment();
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
     process_ = std::make_unique<ChildProcess>(argv, env);
     WaitStarted([] { return true; });
     // The shell draws its background a little after the socket is there.
     if (started_) started_ = WaitUntil([&] { return Screenshot().Width > 0; }, milliseconds(10000));
-}
-
-std::string Weston::Name() const {
-    return shell_ == WestonShell::Kiosk ? "weston-kiosk" : "weston";
 }
 
 Image Weston::Screenshot() {
@@ -277,33 +272,35 @@ bool IsView(const nlohmann::json& n) {
 
 }  // namespace
 
-std::optional<Rect> Sway::WindowRect(const std::string& appId, const std::string& title) {
-    const std::string text = Tree();
-    const auto tree = nlohmann::json::parse(text, nullptr, false);
-    if (tree.is_discarded()) return std::nullopt;
-    std::optional<Rect> found;
+std::vector<Sway::View> Sway::Views() {
+    std::vector<View> views;
+    const auto tree = nlohmann::json::parse(Tree(), nullptr, false);
+    if (tree.is_discarded()) return views;
+    auto text = [](const nlohmann::json& n, const char* key) {
+        return n.contains(key) && n[key].is_string() ? n[key].get<std::string>() : std::string();
+    };
     Walk(tree, [&](const nlohmann::json& n) {
-        if (found || !IsView(n)) return;
-        const std::string id = n.contains("app_id") && n["app_id"].is_string() ? n["app_id"] : "";
-        const std::string name = n.contains("name") && n["name"].is_string() ? n["name"] : "";
-        if ((!appId.empty() && id != appId) || (!title.empty() && name != title)) return;
-        if (!n.value("visible", false)) return;
+        if (!IsView(n) || !n.value("visible", false)) return;
+        View v;
+        v.AppId = text(n, "app_id");
+        v.Title = text(n, "name");
+        v.Pid = n.value("pid", 0);
+        v.Floating = n.value("type", "") == "floating_con";
+        v.Focused = n.value("focused", false);
+        v.Fullscreen = n.value("fullscreen_mode", 0) != 0;
         const auto& r = n["rect"];
         const auto& w = n["window_rect"];
-        found = Rect{r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0),
-                     w.value("width", 0), w.value("height", 0)};
+        v.Content = Rect{r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0),
+                         w.value("width", 0), w.value("height", 0)};
+        views.push_back(v);
     });
-    return found;
+    return views;
 }
 
-int Sway::CountTitled(const std::string& title) {
-    const auto tree = nlohmann::json::parse(Tree(), nullptr, false);
-    int count = 0;
-    if (tree.is_discarded()) return 0;
-    Walk(tree, [&](const nlohmann::json& n) {
-        if (IsView(n) && n.contains("name") && n["name"].is_string() && n["name"] == title) ++count;
-    });
-    return count;
+std::optional<Rect> Sway::WindowRect(const std::string& appId, const std::string& title) {
+    for (const View& v : Views())
+        if (v.AppId == appId && (title.empty() || v.Title == title)) return v.Content;
+    return std::nullopt;
 }
 
 std::unique_ptr<ChildProcess> Sway::StartTyping(const std::vector<std::string>& wtypeArgs) {

@@ -11,8 +11,9 @@
 //    un-premultiplied, so where that byte is 0 the colour is lost (written
 //    as 0,0,0,0): the driver sets it to 0xFF. The PNG is read with libpng and
 //    its alpha ignored. weston has no seat and no command interface headless: no
-//    input, no resize from outside; kiosk-shell.so gives every toplevel the
-//    output's size, which stands for a compositor's own size.
+//    input, no resize from outside. kiosk-shell.so (every toplevel full
+//    screen) shows no client at all headless, not even weston-simple-shm:
+//    the sizes a compositor imposes are tested on sway.
 //  - sway with WLR_BACKENDS=headless WLR_RENDERER=pixman and no input
 //    devices refuses to run as root: as root the harness starts it as
 //    `nobody` through setpriv, in a runtime folder owned by that user (root's
@@ -74,16 +75,12 @@ protected:
     bool started_ = false;
 };
 
-enum class WestonShell { Desktop, Kiosk };
-
+// weston's desktop shell, on a plain background with no panel.
 class Weston final : public Compositor {
 public:
-    explicit Weston(WestonShell shell = WestonShell::Desktop);
-    std::string Name() const override;
+    Weston();
+    std::string Name() const override { return "weston"; }
     Image Screenshot() override;
-
-private:
-    WestonShell shell_;
 };
 
 class Sway final : public Compositor {
@@ -93,11 +90,18 @@ public:
     Image Screenshot() override;
     // A swaymsg command; whether sway carried it out.
     bool Command(const std::string& command);
-    // The content rectangle of the toplevel whose app_id or title is `name`
-    // (the client area where sway draws the frame), if mapped.
+    // A toplevel as sway's tree has it.
+    struct View {
+        std::string AppId, Title;
+        int Pid = 0;
+        bool Floating = false, Focused = false, Fullscreen = false;
+        Rect Content;  // where its surface is shown (sway draws no border here)
+    };
+    // The toplevels shown now.
+    std::vector<View> Views();
+    // The content rectangle of the shown toplevel with that app_id (and
+    // title, if given).
     std::optional<Rect> WindowRect(const std::string& appId, const std::string& title = "");
-    // How many toplevels of that title are shown.
-    int CountTitled(const std::string& title);
     // Types keys through a virtual keyboard: wtype's arguments. It runs
     // while the caller goes on: a client sees the keyboard only while the
     // virtual one exists, and must handle its events meanwhile (start the
