@@ -1,7 +1,9 @@
 // The Wayland floor for the first-frame and paint measures: the least a
 // client must do to show a window of the program's designed outer size. One
 // xdg_toplevel, one wl_shm buffer of 615 x 582 filled black, committed once
-// after the first configure; it ends when the compositor asks it to close.
+// after the first configure (a later configure is answered by a commit of
+// the same state, as xdg-shell asks: a compositor waits for it before it
+// shows the window); it ends when the compositor asks it to close.
 // With --repaints N it commits N more times (damage of the whole buffer,
 // each after the compositor's frame callback), for the paint-CPU floor.
 #include <poll.h>
@@ -24,6 +26,7 @@ struct Floor {
     wl_shm* Shm = nullptr;
     xdg_wm_base* WmBase = nullptr;
     bool Configured = false;
+    bool Acked = false;  // a configure acknowledged and not yet committed
     bool Closed = false;
     bool FrameDone = true;
 };
@@ -46,6 +49,7 @@ const xdg_wm_base_listener wmBaseListener = {
 const xdg_surface_listener surfaceListener = {[](void* data, xdg_surface* s, uint32_t serial) {
     xdg_surface_ack_configure(s, serial);
     static_cast<Floor*>(data)->Configured = true;
+    static_cast<Floor*>(data)->Acked = true;
 }};
 const xdg_toplevel_listener toplevelListener = [] {
     xdg_toplevel_listener l{};
@@ -105,8 +109,13 @@ int main(int argc, char** argv) {
     wl_surface_attach(surface, buffer, 0, 0);
     wl_surface_damage_buffer(surface, 0, 0, Width, Height);
     wl_surface_commit(surface);
+    f.Acked = false;
 
     while (!f.Closed) {
+        if (f.Acked) {
+            wl_surface_commit(surface);
+            f.Acked = false;
+        }
         if (repaints > 0 && f.FrameDone) {
             // The same black picture again, as a paint of an unchanged window would.
             f.FrameDone = false;
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
             wl_surface_commit(surface);
             --repaints;
         }
+        wl_display_flush(display);
         if (wl_display_dispatch(display) < 0) return 1;
     }
     wl_buffer_destroy(buffer);

@@ -96,6 +96,10 @@ public:
     RECT Damage{0, 0, 0, 0};
     // The last committed picture (the compositor may still hold it).
     ShmBuffer* Front = nullptr;
+    // A configure was acknowledged: the compositor waits for the commit
+    // that applies it (sway shows the window only then) even where nothing
+    // is to be drawn again.
+    bool CommitDue = false;
 
     bool Pending() const {
         return ReportMapped || ReportGeometry || ReportExposed || ReportUnmapped;
@@ -333,6 +337,7 @@ private:
         }
         // Our own size goes to the frame too (libdecor sizes its title bar by it).
         w.Top->Resize(w.Client.cx, w.Client.cy);
+        w.CommitDue = true;
         if (!w.Reporting) return;
         if (resized || framed) w.ReportGeometry = true;
         if (w.Shown) {
@@ -365,7 +370,15 @@ private:
     }
 
     void Commit(WaylandWindow& w) {
-        if (!w.Back || Empty(w.Damage) || !w.Shown || !w.Top->Configured()) return;
+        if (!w.Shown || !w.Top->Configured()) return;
+        if (!w.Back || Empty(w.Damage)) {
+            if (w.CommitDue && w.Front) {
+                w.Top->Commit();
+                w.CommitDue = false;
+            }
+            return;
+        }
+        w.CommitDue = false;
         w.Top->Show(*w.Back, w.Damage.left, w.Damage.top, w.Damage.right - w.Damage.left,
                     w.Damage.bottom - w.Damage.top);
         w.Front = w.Back;

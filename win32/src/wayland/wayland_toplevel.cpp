@@ -278,6 +278,10 @@ void Toplevel::Unmap() {
     configured_ = false;
 }
 
+void Toplevel::Commit() {
+    wl_surface_commit(surface_);
+}
+
 void Toplevel::Show(ShmBuffer& buffer, int x, int y, int width, int height) {
     wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, x, y, width, height);

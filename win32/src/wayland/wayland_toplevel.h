@@ -79,6 +79,8 @@ public:
     bool Configured() const { return configured_; }
     // Our own size for the content while the compositor leaves it to us.
     virtual void Resize(int width, int height) = 0;
+    // Commits the surface's state as it is (the last buffer stays).
+    void Commit();
     // Attaches `buffer`, damages the rectangle (buffer coordinates) and commits.
     void Show(ShmBuffer& buffer, int x, int y, int width, int height);
     // Zero where the compositor draws the frame.
