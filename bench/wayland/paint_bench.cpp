@@ -51,6 +51,18 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// TForm1 as it is, counting its paints, so the run can tell that every
+// request painted.
+class TCountedForm : public TForm1 {
+public:
+    using TForm1::TForm1;
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == WM_PAINT) ++Paints;
+        TForm1::WndProc(Message);
+    }
+    long Paints = 0;
+};
+
 // The floor's window: one xdg_toplevel with one buffer, as floor_window.cpp.
 class FloorWindow {
 public:
@@ -147,7 +159,7 @@ int main(int argc, char** argv) {
     setenv("RADARCHART_DRIVER", "wayland", 1);
 
     Application->Initialize();
-    TForm1* form = nullptr;
+    TCountedForm* form = nullptr;
     Application->CreateForm(form);
     Form1 = form;
     form->Show();
@@ -181,6 +193,7 @@ int main(int argc, char** argv) {
         DrawRadarChart(memory);
         floor.Repaint();
     }
+    const long paintsBefore = form->Paints;
     std::vector<double> program, chart, floorTimes, ratio, chartRatio;
     std::printf("%-6s %14s %14s %14s\n", "round", "program us", "chart us", "floor us");
     for (int r = 0; r < rounds; ++r) {
@@ -205,6 +218,11 @@ int main(int argc, char** argv) {
         floorTimes.push_back(f);
         ratio.push_back(p / (c + f));
         chartRatio.push_back(p / c);
+    }
+    if (form->Paints - paintsBefore != long(paints) * rounds) {
+        std::fprintf(stderr, "wayland_paint_bench: %ld paints for %ld requests\n",
+                     form->Paints - paintsBefore, long(paints) * rounds);
+        return 1;
     }
     std::printf("\nheadless sway, %d paints a round; medians over %d rounds\n", paints, rounds);
     std::printf("program %.1f us, chart %.1f us, floor %.1f us a paint\n", Median(program),

@@ -15,6 +15,15 @@
 #include "wayland_input.h"
 #include "wayland_toplevel.h"
 
+// In the sanitizer build, AddressSanitizer holds freed memory back (to catch
+// use after free), and libwayland allocates for every request: without the
+// quarantine the resident size shows again what the parts keep.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+}
+#endif
+
 namespace wl_e2e {
 namespace {
 

@@ -147,9 +147,10 @@ TEST_F(SwayTest, EverySizeTheCompositorGivesShowsTheChartOnBlack) {
         int Width, Height;
     };
     const Step steps[] = {
-        {"larger", "[app_id=radarchart] resize set 900 700", 900, 700},
-        {"smaller", "[app_id=radarchart] resize set 400 300", 400, 300},
-        {"designed", "[app_id=radarchart] resize set 615 582", 615, 582},
+        {"larger", "[app_id=radarchart] resize set 900 700, move absolute position 0 0", 900, 700},
+        {"smaller", "[app_id=radarchart] resize set 400 300, move absolute position 0 0", 400, 300},
+        {"designed", "[app_id=radarchart] resize set 615 582, move absolute position 0 0", 615,
+         582},
         {"fullscreen", "[app_id=radarchart] fullscreen enable", OutputWidth, OutputHeight},
         {"back", "[app_id=radarchart] fullscreen disable", 615, 582},
     };
@@ -211,7 +212,7 @@ TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
     ASSERT_TRUE(ShowsChart(sway_, *tiled, "before-impossible"));
 
     ASSERT_TRUE(sway_.Command("[title=Form1] floating enable"));
-    ASSERT_TRUE(sway_.Command("[title=Form1] resize set 2000 1500"));
+    ASSERT_TRUE(sway_.Command("[title=Form1] resize set 2000 1500, move absolute position 0 0"));
     ASSERT_TRUE(MainWindowAt(2000, 1500));
     std::vector<Sway::View> dialogs;
     ASSERT_TRUE(WaitUntil(
@@ -251,7 +252,7 @@ TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
 
     // The user gives the size back, then dismisses what is shown (Return,
     // on the dialog sway has focused) until nothing is.
-    ASSERT_TRUE(sway_.Command("[title=Form1] resize set 700 600"));
+    ASSERT_TRUE(sway_.Command("[title=Form1] resize set 700 600, move absolute position 0 0"));
     const auto back = MainWindowAt(700, 600);
     ASSERT_TRUE(back);
     for (int round = 0; round < 5 && !Dialogs(program->Pid()).empty(); ++round) {

@@ -52,6 +52,22 @@ uint32_t PixelOf(COLORREF color) {
            GetBValue(color);
 }
 
+// Copies n pixels, their padding byte set (compositors and their screenshots
+// may take it for alpha). Four at a time: the plain loop is not vectorised
+// at -O2, and it was a sixth of a paint's CPU time.
+void CopyOpaque(uint32_t* to, const uint32_t* from, LONG n) {
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    const Four opaque = {kOpaque, kOpaque, kOpaque, kOpaque};
+    LONG i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Four v;
+        std::memcpy(&v, from + i, sizeof v);
+        v |= opaque;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) to[i] = from[i] | kOpaque;
+}
+
 bool Empty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -443,9 +459,7 @@ public:
             if (!b) return;
             for (LONG row = r.top; row < r.bottom; ++row) {
                 const uint32_t* from = source.Row(sy + (row - y)) + sx + (r.left - x);
-                uint32_t* to = b->Row(row) + r.left;
-                // The padding byte set: compositors may take it for alpha.
-                for (LONG i = 0, n = r.right - r.left; i < n; ++i) to[i] = from[i] | kOpaque;
+                CopyOpaque(b->Row(row) + r.left, from, r.right - r.left);
             }
             AddTo(window_.Damage, r);
         }
