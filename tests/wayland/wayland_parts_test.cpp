@@ -185,6 +185,29 @@ TEST(SwayParts, CompositorCloseIsReported) {
     EXPECT_TRUE(w.Pump([&] { return w.CloseAsked; }));
 }
 
+// sway pings a client when it maps its window; the connection answers each
+// ping with its serial (libwayland's own log of the protocol shows it).
+TEST(SwayParts, PingsAreAnswered) {
+    Sway sway;
+    ASSERT_TRUE(sway.Started()) << sway.Process().Stderr();
+    UseCompositor(sway);
+    setenv("WAYLAND_DEBUG", "client", 1);
+    testing::internal::CaptureStderr();
+    Window w;
+    const bool opened = w.Open("parts-ping");
+    const bool painted = opened && w.Paint(0);
+    if (painted) w.Pump([] { return false; }, milliseconds(500));
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("WAYLAND_DEBUG");
+    ASSERT_TRUE(painted);
+    const size_t ping = log.find(".ping(");
+    ASSERT_NE(ping, std::string::npos) << "sway sent no ping";
+    const size_t open = ping + 6, close = log.find(')', open);
+    const std::string serial = log.substr(open, close - open);
+    EXPECT_NE(log.find(".pong(" + serial + ")", close), std::string::npos)
+        << "ping " << serial << " went unanswered";
+}
+
 // Keys typed on a virtual keyboard come out as xkb symbols with their
 // modifiers, at the focused surface.
 TEST(SwayParts, KeysComeThroughTheKeymap) {

@@ -85,13 +85,18 @@ protected:
             timeout, milliseconds(20));
         return rect;
     }
-    // Waits until the main window's client area is width x height.
+    // Waits until the main window's client area is width x height, all on
+    // the output where it fits there (sway moves a window in a transaction
+    // of its own: the tree may show the new size at the old place first).
     std::optional<Rect> MainWindowAt(int width, int height) {
         std::optional<Rect> rect;
+        const bool fits = width <= OutputWidth && height <= OutputHeight;
         WaitUntil(
             [&] {
                 rect = sway_.WindowRect("radarchart", "Form1");
-                return rect && rect->Width == width && rect->Height == height;
+                return rect && rect->Width == width && rect->Height == height &&
+                       (!fits || (rect->X >= 0 && rect->Y >= 0 && rect->X + width <= OutputWidth &&
+                                  rect->Y + height <= OutputHeight));
             },
             PaintTimeout, milliseconds(20));
         return rect;
