@@ -35,7 +35,7 @@ public:
         if (root && chown(dir, 65534, 65534) != 0) return;
         const std::string config = dir_ + "/config";
         std::ofstream(config) << "output HEADLESS-1 mode --custom " << Width << "x" << Height
-                              << " position 0 0 bg #FFFFFF solid_color\n"
+                              << "@1000Hz position 0 0 bg #FFFFFF solid_color\n"
                               << "default_border none\ndefault_floating_border none\n"
                               << "for_window [title=\".*\"] floating enable\n"
                               << "xwayland disable\n";

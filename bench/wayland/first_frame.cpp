@@ -10,7 +10,7 @@
 // the two in turn, floor then program, N times after one warm-up pair. The
 // program runs with RADARCHART_DRIVER=wayland and no DISPLAY. A run's time
 // ends when a probe pixel inside the client area shows its final colour
-// (grim reads that one pixel through wlr-screencopy): for the program a pixel
+// (read through wlroots' screencopy on a connection of the benchmark's): for the program a pixel
 // of the grey ring, for the floor the same pixel black. Both clients are 615
 // pixels wide; their heights differ by what the compositor's frame would
 // take (none here: sway draws no border), so the probe is placed relative to
@@ -18,6 +18,7 @@
 // wait4 once sway has closed the window.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +32,10 @@
 #include <thread>
 #include <vector>
 
+#include <wayland-client.h>
+
 #include "private_sway.h"
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace {
 
@@ -69,23 +73,100 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
-// The output's pixel at (x, y), through grim; ~0u when none could be had.
+// One pixel of the output at a time, through wlroots' screencopy: a
+// connection kept open for the whole run, so a probe costs one copy (grim,
+// a process per probe, took 14 - 23 ms a look here).
+class ScreenProbe {
+public:
+    ScreenProbe() {
+        display_ = wl_display_connect(nullptr);
+        if (!display_) return;
+        wl_registry* registry = wl_display_get_registry(display_);
+        static const wl_registry_listener listener = {
+            [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t) {
+                auto* self = static_cast<ScreenProbe*>(data);
+                if (!std::strcmp(interface, wl_shm_interface.name))
+                    self->shm_ =
+                        static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
+                else if (!std::strcmp(interface, wl_output_interface.name) && !self->output_)
+                    self->output_ =
+                        static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 1));
+                else if (!std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name))
+                    self->manager_ = static_cast<zwlr_screencopy_manager_v1*>(
+                        wl_registry_bind(r, name, &zwlr_screencopy_manager_v1_interface, 1));
+            },
+            [](void*, wl_registry*, uint32_t) {}};
+        wl_registry_add_listener(registry, &listener, this);
+        wl_display_roundtrip(display_);
+    }
+    bool Ready() const { return shm_ && output_ && manager_; }
+
+    // The output's pixel at (x, y) as 0xRRGGBB; ~0u when none could be had.
+    unsigned Pixel(int x, int y) {
+        state_ = State::Waiting;
+        zwlr_screencopy_frame_v1* frame =
+            zwlr_screencopy_manager_v1_capture_output_region(manager_, 0, output_, x, y, 1, 1);
+        static const zwlr_screencopy_frame_v1_listener listener = {
+            [](void* data, zwlr_screencopy_frame_v1* f, uint32_t format, uint32_t w, uint32_t h,
+               uint32_t stride) {
+                auto* self = static_cast<ScreenProbe*>(data);
+                self->format_ = format;
+                if (!self->Buffer(format, w, h, stride)) {
+                    self->state_ = State::Failed;
+                    return;
+                }
+                zwlr_screencopy_frame_v1_copy(f, self->buffer_);
+            },
+            [](void*, zwlr_screencopy_frame_v1*, uint32_t) {},
+            [](void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
+                static_cast<ScreenProbe*>(data)->state_ = State::Done;
+            },
+            [](void* data, zwlr_screencopy_frame_v1*) {
+                static_cast<ScreenProbe*>(data)->state_ = State::Failed;
+            }};
+        zwlr_screencopy_frame_v1_add_listener(frame, &listener, this);
+        while (state_ == State::Waiting)
+            if (wl_display_dispatch(display_) < 0) Die("lost the compositor");
+        zwlr_screencopy_frame_v1_destroy(frame);
+        if (state_ != State::Done) return ~0u;
+        const uint32_t p = *static_cast<const uint32_t*>(pixels_);
+        // Little-endian 32-bit formats: XRGB/ARGB as 0xAARRGGBB, XBGR/ABGR swapped.
+        if (format_ == WL_SHM_FORMAT_XBGR8888 || format_ == WL_SHM_FORMAT_ABGR8888)
+            return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        return p & 0xFFFFFF;
+    }
+
+private:
+    enum class State { Waiting, Done, Failed };
+    bool Buffer(uint32_t format, uint32_t w, uint32_t h, uint32_t stride) {
+        if (buffer_ && format == bufferFormat_) return true;
+        const size_t bytes = size_t(stride) * h;
+        const int fd = memfd_create("probe", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0) return false;
+        pixels_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int32_t(bytes));
+        buffer_ = wl_shm_pool_create_buffer(pool, 0, int32_t(w), int32_t(h), int32_t(stride),
+                                            format);
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        bufferFormat_ = format;
+        return pixels_ != MAP_FAILED;
+    }
+
+    wl_display* display_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    wl_output* output_ = nullptr;
+    zwlr_screencopy_manager_v1* manager_ = nullptr;
+    wl_buffer* buffer_ = nullptr;
+    uint32_t bufferFormat_ = 0, format_ = 0;
+    void* pixels_ = nullptr;
+    State state_ = State::Waiting;
+};
+
+ScreenProbe* probe = nullptr;
+
 unsigned Pixel(int x, int y) {
-    int fds[2];
-    if (pipe(fds) != 0) Die("pipe failed");
-    const std::string region = std::to_string(x) + "," + std::to_string(y) + " 1x1";
-    const pid_t pid = Spawn({"/usr/bin/grim", "-g", region, "-t", "ppm", "-"}, {}, fds[1]);
-    close(fds[1]);
-    std::string data;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) data.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (data.size() < 3) return ~0u;
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 3);
-    return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+    return probe->Pixel(x, y);
 }
 
 struct Run {
@@ -159,6 +240,9 @@ int main(int argc, char** argv) {
     PrivateSway sway;
     if (!sway.Started()) Die("sway did not start");
     sway.UseIt();
+    ScreenProbe screen;
+    if (!screen.Ready()) Die("sway offers no screencopy");
+    probe = &screen;
     // swaymsg finds sway through SWAYSOCK.
     for (const auto& e : std::filesystem::directory_iterator(sway.Dir()))
         if (e.path().filename().string().rfind("sway-ipc.", 0) == 0)
