@@ -1,8 +1,9 @@
 // A private headless sway for a benchmark run (pixman renderer, no input
-// devices), in a runtime folder of its own; as root it runs as `nobody`,
-// since sway refuses root. Windows float at their own size in the middle of
-// a white output, so a program and its floor of the same size show their
-// client areas at the same place.
+// devices, its output at 1000 Hz so that a look at the screen waits at most a
+// millisecond for a frame), in a runtime folder of its own; as root it runs
+// as `nobody`, since sway refuses root. Windows float at their own size in
+// the middle of a white output, so a program and its floor of the same size
+// show their client areas at the same place.
 #pragma once
 
 #include <fcntl.h>
