@@ -136,5 +136,33 @@ TEST(WaylandGeometry, CompositorsSizeIsFinalAndThePlaceStays) {
     DestroyWindow(window);
 }
 
+// On an output scaled by 2 the window keeps its size in the program's
+// pixels: the client area is the designed one, and so is the window's size in
+// the compositor's logical pixels (it scales the picture up to twice that on
+// the output), rather than half of it.
+TEST(WaylandGeometry, ScaledOutputKeepsTheDesignedSizeInProgramPixels) {
+    ASSERT_TRUE(FreshProcess());
+    Sway sway("output HEADLESS-1 scale 2\nfor_window [title=Form1] floating enable\n");
+    ASSERT_TRUE(sway.Started()) << sway.Process().Stderr();
+    HWND window = ShowDesignedWindow(sway);
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(g_paints, 0) << "never painted";
+    std::optional<Rect> shown;
+    RECT client{};
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+            shown = sway.WindowRect("", "Form1");
+            return shown && shown->Width == Width && shown->Height == Height;
+        },
+        milliseconds(5000), milliseconds(5)))
+        << "sway shows it at " << (shown ? *shown : Rect{});
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, Width);
+    EXPECT_EQ(client.bottom, Height);
+    DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace wl_e2e

@@ -183,7 +183,7 @@ Image Weston::Screenshot() {
 
 // --- sway --------------------------------------------------------------------
 
-Sway::Sway() {
+Sway::Sway(const std::string& extraConfig) {
     runtimeDir_ = MakeRuntimeDir("sway");
     const bool root = geteuid() == 0;
     if (root) chown(runtimeDir_.c_str(), Nobody, NoGroup);
@@ -194,7 +194,8 @@ Sway::Sway() {
                           << OutputHeight << " position 0 0\n"
                           << "default_border none\ndefault_floating_border none\n"
                           << "floating_maximum_size -1 x -1\nxwayland disable\n"
-                          << "focus_on_window_activation focus\n";
+                          << "focus_on_window_activation focus\n"
+                          << extraConfig;
     chmod(config.c_str(), 0644);
     std::vector<std::string> env = BaseEnvironment();
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
@@ -299,7 +300,8 @@ std::vector<Sway::View> Sway::Views() {
 
 std::optional<Rect> Sway::WindowRect(const std::string& appId, const std::string& title) {
     for (const View& v : Views())
-        if (v.AppId == appId && (title.empty() || v.Title == title)) return v.Content;
+        if ((appId.empty() || v.AppId == appId) && (title.empty() || v.Title == title))
+            return v.Content;
     return std::nullopt;
 }
 

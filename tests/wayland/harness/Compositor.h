@@ -21,6 +21,13 @@
 //    (wlr-screencopy), swaymsg the tree and the commands, and wtype types
 //    through a virtual keyboard (zwp_virtual_keyboard_v1), which sway then
 //    offers as the seat's keyboard.
+//  - mutter --wayland --headless --no-x11 --virtual-monitor 1600x1200 (in a
+//    dbus-run-session) runs the program, with libdecor's frame, but gives no
+//    picture here: it has no screenshot interface of its own (that is GNOME
+//    Shell's), and its screencast (org.gnome.Mutter.ScreenCast, with
+//    pipewire and wireplumber running) made a PipeWire stream whose node
+//    gst-launch's pipewiresrc never got a frame from. The frame that
+//    libdecor draws is tested on weston instead.
 #pragma once
 
 #include <memory>
@@ -85,7 +92,8 @@ public:
 
 class Sway final : public Compositor {
 public:
-    Sway();
+    // `extraConfig`: more lines for its configuration.
+    explicit Sway(const std::string& extraConfig = "");
     std::string Name() const override { return "sway"; }
     Image Screenshot() override;
     // A swaymsg command; whether sway carried it out.
