@@ -510,7 +510,7 @@ public:
         top_ = Toplevel::Create(driver.Link(), driver.Frames(), events);
         top_->SetTitle(TextForDisplay(caption));
         top_->SetAppId(kAppId);
-        top_->SetMinSize(width_, height_);
+        top_->SetFixedSize(width_, height_);
         if (Toplevel* parent = driver.ToplevelOf(owner)) top_->SetParent(parent);
         driver_.AddDialog(this);
         top_->Map(width_, height_);

@@ -46,8 +46,9 @@ public:
         auto* p = dynamic_cast<XdgToplevel*>(parent);
         xdg_toplevel_set_parent(toplevel_, p ? p->toplevel_ : nullptr);
     }
-    void SetMinSize(int width, int height) override {
+    void SetFixedSize(int width, int height) override {
         xdg_toplevel_set_min_size(toplevel_, width, height);
+        xdg_toplevel_set_max_size(toplevel_, width, height);
     }
     void Map(int width, int height) override {
         width_ = width;
@@ -148,8 +149,12 @@ public:
         auto* p = dynamic_cast<DecoratedToplevel*>(parent);
         libdecor_frame_set_parent(frame_, p ? p->frame_ : nullptr);
     }
-    void SetMinSize(int width, int height) override {
+    void SetFixedSize(int width, int height) override {
         libdecor_frame_set_min_content_size(frame_, width, height);
+        libdecor_frame_set_max_content_size(frame_, width, height);
+        libdecor_frame_unset_capabilities(
+            frame_, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE |
+                                                       LIBDECOR_ACTION_FULLSCREEN));
     }
     void Map(int width, int height) override {
         width_ = width;

@@ -68,7 +68,9 @@ public:
     virtual void SetAppId(const std::string& id) = 0;
     // A dialog's owner: the compositor keeps it above the parent.
     virtual void SetParent(Toplevel* parent) = 0;
-    virtual void SetMinSize(int width, int height) = 0;
+    // The size never changes (a dialog's): min and max both, and no resize,
+    // maximise or full screen offered on our own frame.
+    virtual void SetFixedSize(int width, int height) = 0;
     // The first commit, with no buffer; the compositor answers with the
     // first configure. Again after Unmap.
     virtual void Map(int width, int height) = 0;
