@@ -99,6 +99,14 @@ void AddToUpdate(Wnd& window, const RECT* rect, bool erase);
 // for what changed.
 void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
 
+// The display has destroyed the window's native window (another program
+// did, which Win32 never allows): the window is destroyed as DestroyWindow
+// does, with one line on stderr, and the process ends with 1 (windows.cpp).
+void NativeWindowDestroyed(const WindowPtr& window);
+// The exit code of a process whose program returned `code`: 1 once a window
+// was destroyed by another program, whatever the program made of it.
+int ProcessExitCode(int code);
+
 // Focus and activation, kept in the layer and fed from X focus events.
 void SetActiveAndFocus(HWND handle);
 void ClearActiveAndFocus(HWND handle);

@@ -3,7 +3,10 @@
 // DefWindowProc. Geometry is Win32's: GetWindowRect and SetWindowPos speak of
 // the outer rectangle, frame included; the driver (driver.h) puts the window
 // on the display and says how wide the frame is.
+#include <errno.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -115,7 +118,26 @@ bool SendCreateMessages(const WindowPtr& window, CREATESTRUCTA& create) {
     return IsWindow(handle) != FALSE;
 }
 
+bool g_destroyedByOthers = false;
+
 }  // namespace
+
+namespace win32 {
+
+void NativeWindowDestroyed(const WindowPtr& window) {
+    if (window->Destroying) return;  // going anyway
+    g_destroyedByOthers = true;
+    std::fprintf(stderr, "%s: the window \"%s\" was destroyed by another program\n",
+                 program_invocation_short_name, window->Text.c_str());
+    std::fflush(stderr);
+    DestroyWindow(window->Handle);
+}
+
+int ProcessExitCode(int code) {
+    return g_destroyedByOthers ? 1 : code;
+}
+
+}  // namespace win32
 
 extern "C" {
 

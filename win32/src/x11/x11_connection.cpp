@@ -99,6 +99,11 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
         {&atoms.NetWmState, "_NET_WM_STATE"},
         {&atoms.NetWmStateModal, "_NET_WM_STATE_MODAL"},
         {&atoms.NetActiveWindow, "_NET_ACTIVE_WINDOW"},
+        {&atoms.NetWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&atoms.NetWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&atoms.NetWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
+        {&atoms.NetWmStateShaded, "_NET_WM_STATE_SHADED"},
+        {&atoms.NetWmStateHidden, "_NET_WM_STATE_HIDDEN"},
     };
     constexpr int count = sizeof names / sizeof names[0];
     char* atomNames[count];

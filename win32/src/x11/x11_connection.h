@@ -20,6 +20,9 @@ struct Atoms {
     Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
     Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;
     Atom NetWmState, NetWmStateModal, NetActiveWindow;
+    // The states a manager holds a window in, whatever size the program asks.
+    Atom NetWmStateMaximizedVert, NetWmStateMaximizedHorz, NetWmStateFullscreen;
+    Atom NetWmStateShaded, NetWmStateHidden;
 };
 
 class Connection {

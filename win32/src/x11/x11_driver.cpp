@@ -25,15 +25,10 @@
 namespace win32::x11 {
 namespace {
 
-constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
 // Managers that answer _NET_REQUEST_FRAME_EXTENTS do so at once; one that
 // stays silent (fluxbox) or is slow must not hold the first frame back: frame
 // widths that come after mapping still resize the client.
 constexpr int kFrameExtentsWaitMs = 50;
-
-int ClampSize(int size) {
-    return std::clamp(size, 1, kMaxXSize);
-}
 
 // The ANSI code page is Windows-1252; X wants UTF-8 (_NET_WM_NAME) and
 // Latin-1 (WM_NAME). They differ only in 0x80..0x9F.
@@ -189,9 +184,14 @@ public:
         window.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
                                  ClampSize(height - frame.top - frame.bottom)};
         XWindowState& created = StateOf(window);
-        XResizeWindow(c_.display, created.XWindow, window.ClientSize.cx, window.ClientSize.cy);
-        created.RequestedOuter = SIZE{width, height};
-        created.KeepRequestedOuter = true;
+        // Placed as well as sized: a manager may move the unmapped window
+        // while it answers the frame request (openbox does, under a rule of
+        // its own), and it takes the window where it finds it at mapping.
+        created.LastConfigureRequest = NextRequest(c_.display);
+        XMoveResizeWindow(c_.display, created.XWindow, outer.left, outer.top, window.ClientSize.cx,
+                          window.ClientSize.cy);
+        created.KeptOuter = RECT{outer.left, outer.top, outer.left + width, outer.top + height};
+        created.KeepOuter = true;
         SetSizeHints(c_, window, positioned);
     }
 
@@ -238,9 +238,11 @@ public:
         changes.width = client.cx;
         changes.height = client.cy;
         state.LastConfigureRequest = NextRequest(c_.display);
+        state.KeptOuter = RECT{outerOrigin.x, outerOrigin.y, outerOrigin.x + outerSize.cx,
+                               outerOrigin.y + outerSize.cy};
         if (size) {
-            state.RequestedOuter = outerSize;
-            state.KeepRequestedOuter = true;
+            state.KeepOuter = true;
+            state.KeepOrigin = false;
         }
         XConfigureWindow(c_.display, state.XWindow,
                          (move ? CWX | CWY : 0) | (size ? CWWidth | CWHeight : 0), &changes);
