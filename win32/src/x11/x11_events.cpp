@@ -172,6 +172,8 @@ void NoteShown(x11::Connection& connection, Wnd& window) {
     if (!state.KeepOuter || !state.Mapped) return;
     const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
     if (inFrame && !state.FrameKnown) return;  // its frame widths are still to come
+    // A window its manager let go keeps its rectangle for the next one.
+    if (state.KeepOrigin && !inFrame) return;
     const RECT outer = window.OuterRect(), &kept = state.KeptOuter;
     if (outer.right - outer.left != kept.right - kept.left ||
         outer.bottom - outer.top != kept.bottom - kept.top)
