@@ -42,10 +42,11 @@ struct Wnd {
     bool Enabled = true;
     bool Destroying = false;
 
-    // The driver's record of the window on its display.
+    // The driver's record of the window on its display, as its Create made it.
     std::unique_ptr<NativeWindow> Native;
     // The display has shown the window since it was last shown (its first
-    // exposure came).
+    // exposure came). Set by the driver's reports (driver_reports.cpp), as
+    // are the geometry and the frame below.
     bool Exposed = false;
 
     // Geometry in screen coordinates. Frame holds the manager's decoration
@@ -99,15 +100,13 @@ void AddToUpdate(Wnd& window, const RECT* rect, bool erase);
 // for what changed.
 void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
 
-// The display has destroyed the window's native window (another program
-// did, which Win32 never allows): the window is destroyed as DestroyWindow
-// does, with one line on stderr, and the process ends with 1 (windows.cpp).
-void NativeWindowDestroyed(const WindowPtr& window);
 // The exit code of a process whose program returned `code`: 1 once a window
-// was destroyed by another program, whatever the program made of it.
+// was destroyed by another program (report::Destroyed), whatever the program
+// made of it.
 int ProcessExitCode(int code);
 
-// Focus and activation, kept in the layer and fed from X focus events.
+// Focus and activation, kept in the layer and fed from the driver's focus
+// reports (driver_reports.h).
 void SetActiveAndFocus(HWND handle);
 void ClearActiveAndFocus(HWND handle);
 HWND FocusedWindow();
