@@ -1,11 +1,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "vcl/Forms.h"
 
 namespace {
 TApplication g_application(nullptr);
+
+// The message of the exception being handled, as ShowException shows it
+// (before its full stop).
+std::string CurrentMessage() {
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return std::string();
+    }
+}
 }  // namespace
 
 TApplication* Application = &g_application;
@@ -67,20 +82,46 @@ void TApplication::Terminate() {
 
 void TApplication::FormDestroyed(TForm* Form) {
     if (mainForm_ == Form) mainForm_ = nullptr;
-    failedPaints_.erase(std::remove(failedPaints_.begin(), failedPaints_.end(), Form),
+    ForgetPaintFailure(Form);
+}
+
+void TApplication::ForgetPaintFailure(TForm* Form) {
+    failedPaints_.erase(std::remove_if(failedPaints_.begin(), failedPaints_.end(),
+                                       [Form](const TPaintFailure& f) { return f.Form == Form; }),
                         failedPaints_.end());
 }
 
-void TApplication::PaintFailed(TForm* Form) {
-    if (std::find(failedPaints_.begin(), failedPaints_.end(), Form) == failedPaints_.end())
-        failedPaints_.push_back(Form);
+void TApplication::HandlePaintException(TForm* Form) {
+    if (!std::current_exception()) return;
+    try {
+        std::string text = CurrentMessage();
+        RECT outer{};
+        if (Form->HandleAllocated()) GetWindowRect(Form->Handle(), &outer);
+        const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        auto failure = std::find_if(failedPaints_.begin(), failedPaints_.end(),
+                                    [Form](const TPaintFailure& f) { return f.Form == Form; });
+        if (failure == failedPaints_.end()) {
+            failedPaints_.push_back({Form, std::move(text), width, height, false});
+        } else if (failure->Retried && failure->Text == text && failure->Width == width &&
+                   failure->Height == height) {
+            // Seen and tried again already; an exposure (the dialog's own
+            // going among them) is no reason to show it once more.
+            return;
+        } else {
+            *failure = {Form, std::move(text), width, height, false};
+        }
+    } catch (...) {
+        // No memory to note it: show it, and the next failure is noted anew.
+    }
+    HandleException(Form);
 }
 
 void TApplication::RepaintFailedForms() {
-    std::vector<TForm*> forms;
-    forms.swap(failedPaints_);
-    for (TForm* form : forms)
-        if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
+    for (TPaintFailure& failure : failedPaints_) {
+        if (failure.Retried) continue;
+        failure.Retried = true;
+        if (failure.Form->HandleAllocated()) InvalidateRect(failure.Form->Handle(), nullptr, TRUE);
+    }
 }
 
 void TApplication::ShowException(const Exception* E) {
