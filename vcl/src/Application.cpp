@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -7,6 +9,50 @@
 
 namespace {
 TApplication g_application(nullptr);
+
+bool Holds(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+#ifdef _WIN32
+// Windows centres a message box on its owner's monitor, which is not where
+// the user sees it when the monitor is a desktop larger than the screen
+// showing it (a virtual desktop). This hook moves the box to its place
+// before it is first shown; one box at a time, like the dialog itself.
+HHOOK g_placeHook = nullptr;
+HWND g_placeOwner = nullptr;
+
+LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = g_placeHook;
+    if (code == HCBT_ACTIVATE) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        char className[16] = "";
+        GetClassNameA(box, className, sizeof className);
+        if (std::strcmp(className, "#32770") == 0) {
+            POINT pointer{INT_MIN, INT_MIN};
+            if (!GetCursorPos(&pointer)) pointer = POINT{INT_MIN, INT_MIN};
+            RECT owner{};
+            const bool hasOwner = g_placeOwner != nullptr && GetWindowRect(g_placeOwner, &owner);
+            const HMONITOR monitor = hasOwner
+                                         ? MonitorFromWindow(g_placeOwner, MONITOR_DEFAULTTONEAREST)
+                                         : MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY);
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            RECT rect{};
+            if (GetMonitorInfoA(monitor, &info) && GetWindowRect(box, &rect)) {
+                const TRect place =
+                    PlaceExceptionDialog(hasOwner ? &owner : nullptr, info.rcWork, pointer,
+                                         rect.right - rect.left, rect.bottom - rect.top);
+                SetWindowPos(box, nullptr, place.left, place.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            UnhookWindowsHookEx(hook);
+            g_placeHook = nullptr;
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+#endif
 
 // The message of the exception being handled, as ShowException shows it
 // (before its full stop).
@@ -144,7 +190,39 @@ void TApplication::ShowException(const Exception* E) {
     // Once the user has seen the error, failed paints are tried again: one
     // try per dialog, never a loop. A dialog that could not be shown at all
     // (0) tries nothing, or a lasting failure would repaint for ever.
-    if (messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR) != 0) RepaintFailedForms();
+#ifdef _WIN32
+    g_placeOwner = owner;
+    g_placeHook = SetWindowsHookExA(WH_CBT, PlaceBox, nullptr, GetCurrentThreadId());
+#endif
+    const int answer = messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
+#ifdef _WIN32
+    if (g_placeHook != nullptr) UnhookWindowsHookEx(g_placeHook);
+    g_placeHook = nullptr;
+#endif
+    if (answer != 0) RepaintFailedForms();
+}
+
+TRect PlaceExceptionDialog(const RECT* Owner, const RECT& WorkArea, POINT Pointer, int Width,
+                           int Height) {
+    RECT visible = WorkArea;
+    if (Owner != nullptr) {
+        const RECT part{std::max(Owner->left, WorkArea.left), std::max(Owner->top, WorkArea.top),
+                        std::min(Owner->right, WorkArea.right),
+                        std::min(Owner->bottom, WorkArea.bottom)};
+        if (part.right > part.left && part.bottom > part.top) visible = part;
+    }
+    POINT centre{visible.left + (visible.right - visible.left) / 2,
+                 visible.top + (visible.bottom - visible.top) / 2};
+    if (Owner != nullptr &&
+        (Owner->right - Owner->left >= WorkArea.right - WorkArea.left ||
+         Owner->bottom - Owner->top >= WorkArea.bottom - WorkArea.top) &&
+        Holds(visible, Pointer))
+        centre = Pointer;
+    const LONG x =
+        std::max(WorkArea.left, std::min<LONG>(centre.x - Width / 2, WorkArea.right - Width));
+    const LONG y =
+        std::max(WorkArea.top, std::min<LONG>(centre.y - Height / 2, WorkArea.bottom - Height));
+    return TRect(x, y, x + Width, y + Height);
 }
 
 void TApplication::HandleException(TObject* /*Sender*/) {

@@ -210,5 +210,14 @@ private:
     TMessageBoxFunction messageBox_;
 };
 
+// Where the exception display of Width x Height goes, given its owner's outer
+// rectangle (none: null) and the work area of the owner's monitor: centred
+// on the part of the owner in that area, and always inside it. An owner as
+// wide or as tall as the area tells nothing by its middle (a desktop larger
+// than the screen that shows it only makes that worse); there the pointer,
+// where it lies on the owner, tells where the user looks.
+TRect PlaceExceptionDialog(const RECT* Owner, const RECT& WorkArea, POINT Pointer, int Width,
+                           int Height);
+
 // The application object: lives for the whole run of the program.
 extern TApplication* Application;
