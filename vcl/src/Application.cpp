@@ -187,9 +187,6 @@ void TApplication::ShowException(const Exception* E) {
     } showing{showingException_};
     HWND owner =
         mainForm_ != nullptr && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
-    // Once the user has seen the error, failed paints are tried again: one
-    // try per dialog, never a loop. A dialog that could not be shown at all
-    // (0) tries nothing, or a lasting failure would repaint for ever.
 #ifdef _WIN32
     g_placeOwner = owner;
     g_placeHook = SetWindowsHookExA(WH_CBT, PlaceBox, nullptr, GetCurrentThreadId());
@@ -199,6 +196,9 @@ void TApplication::ShowException(const Exception* E) {
     if (g_placeHook != nullptr) UnhookWindowsHookEx(g_placeHook);
     g_placeHook = nullptr;
 #endif
+    // Once the user has seen the error, failed paints are tried again: one
+    // try per failure, never a loop. A dialog that could not be shown at all
+    // (0) tries nothing, or a lasting failure would repaint for ever.
     if (answer != 0) RepaintFailedForms();
 }
 
