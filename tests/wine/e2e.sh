@@ -253,7 +253,8 @@ no_dialog_comes() {
 }
 
 # The error dialog described by probe output $2 lies on the X screen, which
-# shows the desktop's top-left part from ($3, $4) on.
+# shows the desktop's top-left part from ($3, $4) on, and over the window
+# (whose top-left corner is at (192, 107) of the desktop).
 check_dialog_seen() {
   local order=$1 dialog=$2 dx=$3 dy=$4 bx by bw bh
   read -r _ bx by bw bh <<<"$(grep '^box' <<<"$dialog")"
@@ -261,12 +262,14 @@ check_dialog_seen() {
     fail "$order: the probe gave no rectangle for the dialog"
     return
   fi
-  bx=$((bx + dx))
-  by=$((by + dy))
-  echo "$order: error dialog at ($bx, $by) ${bw}x${bh} on the ${screen_width}x${screen_height} screen"
-  if [ "$bx" -lt 0 ] || [ "$by" -lt 0 ] || [ $((bx + bw)) -gt "$screen_width" ] ||
-    [ $((by + bh)) -gt "$screen_height" ]; then
-    fail "$order: the error dialog at ($bx, $by) ${bw}x${bh} is off the screen"
+  echo "$order: error dialog at ($((bx + dx)), $((by + dy))) ${bw}x${bh}" \
+    "on the ${screen_width}x${screen_height} screen"
+  if [ "$bx" -lt 0 ] || [ "$by" -lt 0 ] || [ $((dx + bx + bw)) -gt "$screen_width" ] ||
+    [ $((dy + by + bh)) -gt "$screen_height" ]; then
+    fail "$order: the error dialog at ($((bx + dx)), $((by + dy))) ${bw}x${bh} is off the screen"
+  fi
+  if [ $((bx + bw / 2)) -lt 192 ] || [ $((by + bh / 2)) -lt 107 ]; then
+    fail "$order: the error dialog at ($bx, $by) of the desktop is not over the window"
   fi
 }
 
