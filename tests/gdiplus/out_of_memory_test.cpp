@@ -164,7 +164,7 @@ TEST(OutOfMemory, MakingAnObjectAnswersItAndHandsOutNothing) {
 }
 
 // The translucent colour filled through both shapes below.
-constexpr ARGB kFillColour = 0x80FFFF00;
+constexpr ARGB kFillColor = 0x80FFFF00;
 const GpPoint kTriangle[] = {{20, 20}, {100, 30}, {50, 110}};
 
 // A fill drawn alone on a fresh 120 x 120 black canvas.
@@ -172,7 +172,7 @@ std::vector<uint32_t> FilledAlone(const GpPoint* points, INT count) {
     Canvas canvas(120, 120);
     GpSolidFill* fill = nullptr;
     GpGraphics* g = nullptr;
-    EXPECT_EQ(GdipCreateSolidFill(kFillColour, &fill), Ok);
+    EXPECT_EQ(GdipCreateSolidFill(kFillColor, &fill), Ok);
     EXPECT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
     EXPECT_EQ(GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
     EXPECT_EQ(
@@ -194,7 +194,7 @@ TEST(OutOfMemory, AFillDrawsNothingAndTheNextOnesAreWhole) {
     const std::vector<uint32_t> pentagon = FilledAlone(kPentagon, 5);
     const std::vector<uint32_t> triangle = FilledAlone(kTriangle, 3);
     GpSolidFill* fill = nullptr;
-    ASSERT_EQ(GdipCreateSolidFill(kFillColour, &fill), Ok);
+    ASSERT_EQ(GdipCreateSolidFill(kFillColor, &fill), Ok);
     auto* brush = reinterpret_cast<GpBrush*>(fill);
 
     int failures = 0;
