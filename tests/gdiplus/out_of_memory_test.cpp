@@ -2,94 +2,27 @@
 // OutOfMemory, makes nothing, draws nothing, and the next call works as if
 // nothing had happened. No exception reaches the (C) caller.
 //
-// The failures come from this program's own replacement of operator new,
-// armed only around the one flat call under test: from its Nth allocation on,
-// every allocation throws std::bad_alloc, as a process out of memory would.
+// The failures come from the test's replacement of operator new
+// (failing_allocations.h), armed only around the one flat call under test.
 #include <windows.h>
 #include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
 #include "dib_canvas.h"
-
-// GCC, seeing both replacements here, takes their malloc and free for a
-// mismatch with new and delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> g_allocationsLeft{-1};  // -1: none fails
-std::atomic<bool> g_refused{false};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    long left = g_allocationsLeft.load(std::memory_order_relaxed);
-    if (left == 0) {
-        g_refused = true;
-        throw std::bad_alloc();
-    }
-    if (left > 0) g_allocationsLeft.store(left - 1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
+#include "failing_allocations.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
+using testing_support::AllocationsFailFrom;
 using testing_support::Canvas;
 using testing_support::Started;
+using testing_support::WithEachAllocationFailing;
 
 namespace {
-
-// Allocations fail from the nth one made while this object lives.
-class AllocationsFailFrom {
-public:
-    explicit AllocationsFailFrom(long n) {
-        g_refused = false;
-        g_allocationsLeft = n;
-    }
-    ~AllocationsFailFrom() { g_allocationsLeft = -1; }
-    AllocationsFailFrom(const AllocationsFailFrom&) = delete;
-    AllocationsFailFrom& operator=(const AllocationsFailFrom&) = delete;
-    bool Refused() const { return g_refused; }
-};
-
-// Runs call with its allocations failing from the first, then from the
-// second, and so on, until a run meets no failure; judge(status, refused)
-// after each run. Returns how many runs met a failure.
-int WithEachAllocationFailing(const std::function<Status()>& call,
-                              const std::function<void(Status, bool)>& judge) {
-    for (long n = 0;; ++n) {
-        Status status;
-        bool refused;
-        {
-            AllocationsFailFrom failing(n);
-            status = call();
-            refused = failing.Refused();
-        }
-        SCOPED_TRACE("allocations failing from number " + std::to_string(n));
-        judge(status, refused);
-        if (!refused) return int(n);
-        if (n > 10000) {
-            ADD_FAILURE() << "the call never finishes without a failure";
-            return int(n);
-        }
-    }
-}
 
 const GpPoint kPentagon[] = {{60, 10}, {110, 45}, {90, 105}, {30, 105}, {10, 45}};
 
@@ -103,9 +36,10 @@ std::vector<uint32_t> Pixels(const Canvas& canvas) {
 TEST(OutOfMemory, GdiplusStartupAnswersItAndStartsNothing) {
     ULONG_PTR token = 0;
     GdiplusStartupInput input;
+    Status status = GenericError;
     const int failures = WithEachAllocationFailing(
-        [&] { return GdiplusStartup(&token, &input, nullptr); },
-        [&](Status status, bool refused) {
+        [&] { status = GdiplusStartup(&token, &input, nullptr); },
+        [&](bool refused) {
             if (refused) {
                 EXPECT_EQ(status, OutOfMemory);
                 GpPen* pen = nullptr;
@@ -148,16 +82,17 @@ TEST(OutOfMemory, MakingAnObjectAnswersItAndHandsOutNothing) {
     for (const Maker& maker : makers) {
         SCOPED_TRACE(maker.Name);
         void* made = reinterpret_cast<void*>(1);  // a failed call clears it
-        const int failures = WithEachAllocationFailing([&] { return maker.Make(&made); },
-                                                       [&](Status status, bool refused) {
+        Status status = GenericError;
+        const int failures = WithEachAllocationFailing([&] { status = maker.Make(&made); },
+                                                       [&](bool refused) {
                                                            if (refused) {
                                                                EXPECT_EQ(status, OutOfMemory);
                                                                EXPECT_EQ(made, nullptr);
-                                                           } else {
-                                                               ASSERT_EQ(status, Ok);
-                                                               ASSERT_NE(made, nullptr);
-                                                               EXPECT_EQ(maker.Delete(made), Ok);
+                                                               return;
                                                            }
+                                                           ASSERT_EQ(status, Ok);
+                                                           ASSERT_NE(made, nullptr);
+                                                           EXPECT_EQ(maker.Delete(made), Ok);
                                                        });
         EXPECT_GT(failures, 0) << "nothing was allocated: the test shows nothing";
     }
@@ -185,9 +120,9 @@ std::vector<uint32_t> FilledAlone(const GpPoint* points, INT count) {
 }
 
 // An anti-aliased fill of new points builds their coverage (the Graphics
-// keeps the last one for a repeat), here larger than the last. Failing anywhere in that, the fill draws
-// nothing; afterwards the shape filled before and the one that failed both
-// draw whole, as if alone (no half-built coverage kept for a repeat).
+// keeps the last one for a repeat), here larger than the last. Failing anywhere in that, the fill
+// draws nothing; afterwards the shape filled before and the one that failed both draw whole, as if
+// alone (no half-built coverage kept for a repeat).
 TEST(OutOfMemory, AFillDrawsNothingAndTheNextOnesAreWhole) {
     Started gdiplus;
     ASSERT_EQ(gdiplus.StartupStatus(), Ok);
@@ -197,39 +132,36 @@ TEST(OutOfMemory, AFillDrawsNothingAndTheNextOnesAreWhole) {
     ASSERT_EQ(GdipCreateSolidFill(kFillColor, &fill), Ok);
     auto* brush = reinterpret_cast<GpBrush*>(fill);
 
-    int failures = 0;
-    for (long n = 0;; ++n) {
-        SCOPED_TRACE("allocations failing from number " + std::to_string(n));
-        Canvas canvas(120, 120);
-        GpGraphics* g = nullptr;
-        ASSERT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
-        ASSERT_EQ(GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
-        ASSERT_EQ(GdipFillPolygonI(g, brush, kTriangle, 3, FillModeAlternate), Ok);
-        canvas.Clear(0);
-        Status status;
-        bool refused;
-        {
-            AllocationsFailFrom failing(n);
-            status = GdipFillPolygonI(g, brush, kPentagon, 5, FillModeAlternate);
-            refused = failing.Refused();
-        }
-        if (!refused) {
-            EXPECT_EQ(status, Ok);
-            EXPECT_EQ(Pixels(canvas), pentagon);
-            GdipDeleteGraphics(g);
-            break;
-        }
-        ++failures;
-        EXPECT_EQ(status, OutOfMemory);
-        EXPECT_TRUE(canvas.AllEqual(0)) << "a failed fill drew";
-        ASSERT_EQ(GdipFillPolygonI(g, brush, kTriangle, 3, FillModeAlternate), Ok);
-        EXPECT_EQ(Pixels(canvas), triangle) << "the shape filled before the failure";
-        canvas.Clear(0);
-        ASSERT_EQ(GdipFillPolygonI(g, brush, kPentagon, 5, FillModeAlternate), Ok);
-        EXPECT_EQ(Pixels(canvas), pentagon) << "the shape that failed, filled again";
-        GdipDeleteGraphics(g);
-    }
+    Canvas canvas(120, 120);
+    GpGraphics* g = nullptr;
+    Status status = GenericError;
+    const int failures = WithEachAllocationFailing(
+        [&] { status = GdipFillPolygonI(g, brush, kPentagon, 5, FillModeAlternate); },
+        [&](bool refused) {
+            if (!refused) {
+                EXPECT_EQ(status, Ok);
+                EXPECT_EQ(Pixels(canvas), pentagon);
+                return;
+            }
+            EXPECT_EQ(status, OutOfMemory);
+            EXPECT_TRUE(canvas.AllEqual(0)) << "a failed fill drew";
+            ASSERT_EQ(GdipFillPolygonI(g, brush, kTriangle, 3, FillModeAlternate), Ok);
+            EXPECT_EQ(Pixels(canvas), triangle) << "the shape filled before the failure";
+            canvas.Clear(0);
+            ASSERT_EQ(GdipFillPolygonI(g, brush, kPentagon, 5, FillModeAlternate), Ok);
+            EXPECT_EQ(Pixels(canvas), pentagon) << "the shape that failed, filled again";
+        },
+        [&] {
+            // A fresh Graphics whose last fill is the triangle.
+            if (g != nullptr) GdipDeleteGraphics(g);
+            canvas.Clear(0);
+            ASSERT_EQ(GdipCreateFromHDC(canvas.Dc(), &g), Ok);
+            ASSERT_EQ(GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);
+            ASSERT_EQ(GdipFillPolygonI(g, brush, kTriangle, 3, FillModeAlternate), Ok);
+            canvas.Clear(0);
+        });
     EXPECT_GT(failures, 0) << "the fill allocated nothing: the test shows nothing";
+    GdipDeleteGraphics(g);
     GdipDeleteBrush(brush);
 }
 
