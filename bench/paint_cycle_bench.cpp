@@ -57,7 +57,7 @@
 #include "x11_driver.h"
 #include "private_xvfb.h"
 #include "x11_connection.h"
-#include "x11_image_transfer.h"
+#include "x11_testing.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "dib_canvas.h"
 #include "private_xvfb.h"
 #include "x11_connection.h"
-#include "x11_image_transfer.h"
+#include "x11_testing.h"
 
 namespace {
 

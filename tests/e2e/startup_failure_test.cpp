@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <regex>
 
 #include "Session.h"
@@ -66,6 +68,53 @@ int Occurrences(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// --- the display driver the user chooses (RADARCHART_DRIVER) ---------------
+
+struct ChosenDriverCase {
+    const char* Name;
+    const char* Driver;
+    bool WithServer;      // a working X display is there
+    const char* Message;  // the one line the program must write
+};
+
+class ChosenDriver : public ::testing::TestWithParam<ChosenDriverCase> {};
+
+// A chosen driver that cannot open, or a name that is no driver, ends the
+// program with exit 1 and says why, even where another driver would work:
+// no quiet fall-back.
+TEST_P(ChosenDriver, ThatCannotOpenSaysSoAndExitsWithOne) {
+    const ChosenDriverCase& c = GetParam();
+    std::unique_ptr<VirtualDisplay> display;
+    if (c.WithServer) display = std::make_unique<VirtualDisplay>(Manager::Unmanaged);
+    ChildProcess program(
+        {"/usr/bin/env", std::string("RADARCHART_DRIVER=") + c.Driver, ProgramPath()},
+        display ? std::optional<std::string>(display->Name()) : std::nullopt);
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running with a driver that cannot open";
+    EXPECT_TRUE(status->Exited) << status->Describe();
+    EXPECT_EQ(status->Code, 1);
+    const std::string err = program.Stderr();
+    EXPECT_EQ(Occurrences(err, c.Message), 1) << "stderr: \"" << err << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenDriver,
+    ::testing::Values(ChosenDriverCase{"X11WithoutDisplay", "x11", false,
+                                       "cannot open display: DISPLAY is not set"},
+                      ChosenDriverCase{
+                          "UnknownOnAWorkingDisplay", "bogus", true,
+                          "RADARCHART_DRIVER=bogus names no display driver of this program"}),
+    [](const ::testing::TestParamInfo<ChosenDriverCase>& info) { return info.param.Name; });
+
+// Chosen by name, the X11 driver shows the chart as it does by default.
+TEST(ChosenDriverX11, ShowsTheChart) {
+    setenv("RADARCHART_DRIVER", "x11", 1);
+    Session session(Manager::Unmanaged);
+    unsetenv("RADARCHART_DRIVER");
+    ASSERT_TRUE(session.Started());
+    EXPECT_TRUE(session.ShowsChart(TestTag()));
 }
 
 TEST(RefusedConnection, IsReportedOnceNamingTheDisplayAndExitsNonZero) {

@@ -15,11 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "dib_canvas.h"
@@ -91,6 +90,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoDisplayCase>& info) {
         return std::string(info.param.Label);
     });
+
+// A display driver named by the user that cannot open fails window creation
+// with its reason, here a name no driver has, although DISPLAY is set: no
+// other driver is tried.
+TEST(ChosenDriver, ThatCannotOpenFailsWithItsReason) {
+    setenv("DISPLAY", ":9999", 1);
+    setenv("RADARCHART_DRIVER", "wayland-or-so", 1);
+    SetLastError(0);
+    HWND window = CreateWindowEx(0, PlainClass(), "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+    const DWORD error = GetLastError();
+    unsetenv("DISPLAY");
+    unsetenv("RADARCHART_DRIVER");
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(SystemText(error),
+              "RADARCHART_DRIVER=wayland-or-so names no display driver of this program (it has "
+              "x11)\r\n");
+}
+
+// With no display the null driver still waits for, and is woken by, a
+// message another thread posts to a thread's own loop.
+TEST(NoDisplayQueue, APostFromAnotherThreadEndsGetMessage) {
+    unsetenv("DISPLAY");
+    ASSERT_EQ(CreateWindowEx(0, PlainClass(), "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr),
+              nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PostMessage(nullptr, WM_APP, 42, 0);
+    });
+    MSG msg{};
+    const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    poster.join();
+    EXPECT_EQ(got, TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP));
+    EXPECT_EQ(msg.wParam, 42u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
+        << "GetMessage returned before the message was posted";
+}
 
 TEST(NoDisplayMessageBox, WritesTheTextToStderrAndReturnsAtOnce) {
     unsetenv("DISPLAY");
@@ -309,85 +349,6 @@ TEST(PixelMemory, TheSameSizeGetsTheSameMemoryBackAndSmallBitmapsStayZeroed) {
         std::memset(small.Bits, 0xAB, 64 * 64 * 4);
     }
 }
-
-// A server that reads what it is lent in order, `lag` lends behind: once a
-// block is lent, every block lent more than `lag` lends before has been read.
-// It remembers what it was lent itself, since the pool clears LentMark.
-class LaggingServer : public win32::PixelBlockLender {
-public:
-    explicit LaggingServer(unsigned long lag) : lag_(lag) {}
-    ~LaggingServer() override { win32::SetPixelBlockLender(nullptr); }
-
-    void Lend(win32::PixelBlock& block) {
-        block.LentMark = lentAt_[block.Data] = ++sent_;
-        if (sent_ > lag_) read_ = std::max(read_, sent_ - lag_);
-    }
-    // The server has not yet read all it was lent in this memory.
-    bool Reads(const uint8_t* data) const {
-        const auto lent = lentAt_.find(data);
-        return lent != lentAt_.end() && lent->second > read_;
-    }
-
-    void WaitUntilReturned(win32::PixelBlock& block) override {
-        if (!Reads(block.Data)) return;
-        ++Waits;
-        read_ = lentAt_[block.Data];
-    }
-    bool IsReturned(const win32::PixelBlock& block) override { return !Reads(block.Data); }
-    void WaitForAll() override { read_ = sent_; }
-    void Forget(win32::PixelBlock& block) override { lentAt_.erase(block.Data); }
-
-    int Waits = 0;
-
-private:
-    unsigned long lag_, sent_ = 0, read_ = 0;
-    std::map<const uint8_t*, unsigned long> lentAt_;
-};
-
-struct LagCase {
-    const char* Label;
-    unsigned long Lag;  // lends the server has not read when the next paint starts
-    size_t Blocks;      // blocks the paints go round
-    int Waits;          // of kPaints
-};
-
-void PrintTo(const LagCase& c, std::ostream* os) {
-    *os << c.Label;
-}
-
-class BackToBackBuffers : public testing::TestWithParam<LagCase> {};
-
-// Each paint's buffer is taken, lent to the server and given back, as when
-// paints follow one another. Whatever the server's lag, no buffer is handed
-// out while the server still reads it; a server one paint behind never makes
-// a paint wait (the paints alternate between two blocks); however far behind
-// it is, the paints keep to two blocks and then wait.
-TEST_P(BackToBackBuffers, NeverGetMemoryTheServerReadsAndKeepToTwoBlocks) {
-    constexpr int kPaints = 20;
-    constexpr size_t kBytes = 1000 * 1000 * 4;  // a size no other test here pools
-    const LagCase& c = GetParam();
-    LaggingServer server(c.Lag);
-    win32::SetPixelBlockLender(&server);
-    std::set<uint8_t*> blocks;
-    for (int paint = 0; paint < kPaints; ++paint) {
-        win32::PixelBlock* block = win32::AcquirePixels(kBytes);
-        ASSERT_NE(block, nullptr);
-        ASSERT_FALSE(server.Reads(block->Data)) << "paint " << paint;
-        blocks.insert(block->Data);
-        server.Lend(*block);
-        win32::ReleasePixels(block);
-    }
-    EXPECT_EQ(blocks.size(), c.Blocks);
-    EXPECT_EQ(server.Waits, c.Waits);
-}
-
-INSTANTIATE_TEST_SUITE_P(ServerLags, BackToBackBuffers,
-                         testing::Values(LagCase{"KeepsUp", 0, 1, 0},
-                                         LagCase{"OnePaintBehind", 1, 2, 0},
-                                         LagCase{"ReadsNothing", ~0ul, 2, 18}),
-                         [](const testing::TestParamInfo<LagCase>& info) {
-                             return std::string(info.param.Label);
-                         });
 
 TEST(PixelMemory, InjectedFailuresFailTheWin32Way) {
     Win32TestSetPixelLimit(1024 * 1024);

@@ -16,7 +16,7 @@
 #include "message_queue.h"
 #include "x11_driver.h"
 #include "x11_connection.h"
-#include "x11_image_transfer.h"
+#include "x11_testing.h"
 #include "x_server.h"
 
 namespace {

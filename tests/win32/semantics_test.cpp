@@ -1,14 +1,30 @@
 // The window side's Win32 rules on a double of the display driver, with no
 // X server: what a window procedure is told and what reaches the display,
 // in order, when the display exposes, the program invalidates and paints.
+// The double tells the window side what its display did through the report
+// calls (driver_reports.h), as a real driver does.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client_region.h"
+#include "display_environment.h"
 #include "driver.h"
+#include "driver_reports.h"
+#include "pixel_memory.h"
+#include "wake_signal.h"
 #include "window_objects.h"
 
 namespace {
@@ -41,25 +57,55 @@ public:
     }
 };
 
+// The double's record of a window.
+struct DoubleWindow : win32::NativeWindow {
+    bool Destroyed = false;
+};
+
+std::string Text(SIZE s) {
+    return std::to_string(s.cx) + "x" + std::to_string(s.cy);
+}
+
 // A display without frames that shows a window when told to, and exposes
-// it only when the test says the display has done so.
+// it only when the test says the display has done so. Its sizes stop at
+// kLargest, as a display's do.
 class DoubleDriver : public win32::Driver {
 public:
-    void Create(win32::Wnd& window, const RECT& outer, bool) override {
-        window.ClientOrigin = POINT{outer.left, outer.top};
-        window.ClientSize = SIZE{std::max<LONG>(1, outer.right - outer.left),
-                                 std::max<LONG>(1, outer.bottom - outer.top)};
-        window.Native = std::make_unique<win32::NativeWindow>();
+    static constexpr LONG kLargest = 4000;
+
+    const char* Name() const override { return "double"; }
+    LONG LargestSize() const override { return kLargest; }
+    win32::CreatedWindow Create(const win32::Wnd&, const RECT& outer, bool) override {
+        win32::CreatedWindow created;
+        created.Native = std::make_unique<DoubleWindow>();
+        created.ClientOrigin = POINT{outer.left, outer.top};
+        created.ClientSize = SIZE{std::max<LONG>(1, outer.right - outer.left),
+                                  std::max<LONG>(1, outer.bottom - outer.top)};
+        return created;
     }
-    bool Exists(const win32::Wnd& window) const override { return window.Native != nullptr; }
-    void Destroy(win32::Wnd& window) override { window.Native.reset(); }
+    bool Exists(const win32::Wnd& window) const override {
+        return window.Native != nullptr && !static_cast<DoubleWindow&>(*window.Native).Destroyed;
+    }
+    void Destroy(win32::Wnd& window) override {
+        static_cast<DoubleWindow&>(*window.Native).Destroyed = true;
+    }
     void SetText(win32::Wnd&) override {}
-    void Show(win32::Wnd& window, bool) override { DisplayLog().push_back("show " + window.Text); }
-    void Hide(win32::Wnd& window, bool) override {
-        window.Exposed = false;
-        DisplayLog().push_back("hide " + window.Text);
+    void Show(win32::Wnd& window, bool) override {
+        DisplayLog().push_back("show " + window.Text);
+        win32::report::Mapped(window.Handle);
     }
-    void Place(win32::Wnd&, POINT, SIZE, bool, bool, SIZE) override {}
+    void Hide(win32::Wnd& window, bool) override {
+        DisplayLog().push_back("hide " + window.Text);
+        win32::report::Unmapped(window.Handle);
+    }
+    void Place(win32::Wnd&, std::optional<POINT> moveTo,
+               std::optional<win32::WindowSize> resizeTo) override {
+        std::string line = "place";
+        if (moveTo) line += " to " + std::to_string(moveTo->x) + "," + std::to_string(moveTo->y);
+        if (resizeTo)
+            line += " client " + Text(resizeTo->Client) + " outer " + Text(resizeTo->Outer);
+        DisplayLog().push_back(line);
+    }
     void Focus(win32::Wnd&) override {}
     std::unique_ptr<win32::WindowCanvas> Canvas(win32::Wnd&,
                                                 const win32::ClientRegion& clip) override {
@@ -73,25 +119,39 @@ public:
         };
         return std::make_unique<Closed>();
     }
+    win32::PixelBlockLender* PixelLender() override { return lender_; }
     void Flush() override {}
     // Exposures the display has made, reported at the next look.
     void ProcessEvents() override {
         std::vector<std::pair<HWND, RECT>> exposures;
         exposures.swap(exposures_);
-        for (const auto& [handle, rect] : exposures) {
-            win32::WindowPtr window = win32::FindWindowQuietly(handle);
-            if (window == nullptr) continue;
-            win32::AddToUpdate(*window, &rect, true);
-            window->Exposed = true;
-        }
+        for (const auto& [handle, rect] : exposures) win32::report::Exposed(handle, rect);
     }
-    bool EventsWaiting() override { return !exposures_.empty(); }
-    int WaitDescriptor() override { return -1; }
+    // Waits for a wake only (its display never has news of its own), and
+    // never longer than a test may take.
+    void Wait(int timeoutMs) override {
+        if (!exposures_.empty()) return;
+        constexpr int kLongest = 10000;
+        const int limit = timeoutMs < 0 || timeoutMs > kLongest ? kLongest : timeoutMs;
+        Waiting = true;
+        const auto start = std::chrono::steady_clock::now();
+        wake_.WaitWith(-1, limit);
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLongest))
+            WaitsCutShort++;
+        Waiting = false;
+    }
+    void Wake() override { wake_.Wake(); }
 
     void Expose(HWND window, const RECT& rect) { exposures_.emplace_back(window, rect); }
+    void SetLender(win32::PixelBlockLender* lender) { lender_ = lender; }
+
+    std::atomic<bool> Waiting{false};
+    int WaitsCutShort = 0;
 
 private:
     std::vector<std::pair<HWND, RECT>> exposures_;
+    win32::PixelBlockLender* lender_ = nullptr;
+    win32::WakeSignal wake_;
 };
 
 DoubleDriver& TheDouble() {
@@ -277,17 +337,298 @@ INSTANTIATE_TEST_SUITE_P(Keys, SystemKeys,
                              return std::string(info.param.Label);
                          });
 
+// SetWindowPos asks the driver to move and size only what the flags let
+// through, and no client size beyond what the display takes.
+TEST_F(Semantics, SetWindowPosPlacesOnlyWhatItsFlagsAllowWithinTheDisplaysLimit) {
+    constexpr LONG kLargest = DoubleDriver::kLargest;
+    SetWindowPos(window_, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(window_, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(window_, nullptr, 5, 6, 50000, 40, SWP_NOZORDER);
+    const std::string largest = std::to_string(kLargest);
+    EXPECT_EQ(DisplayLog(), (Lines{"place to 10,20", "place client 300x250 outer 300x250",
+                                   "place to 5,6 client " + largest + "x40 outer 50000x40"}));
+    RECT client{};
+    GetClientRect(window_, &client);
+    EXPECT_EQ(client.right, kLargest);
+}
+
+// PostMessage from another thread ends the driver's wait of a GetMessage
+// that has nothing to take yet.
+TEST_F(Semantics, APostFromAnotherThreadEndsTheDriversWait) {
+    ShowAndExpose();
+    std::thread poster([this] {
+        while (!TheDouble().Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PostMessage(window_, WM_APP, 7, 0);
+    });
+    MSG msg{};
+    const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    poster.join();
+    EXPECT_EQ(got, TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(TheDouble().WaitsCutShort, 0) << "the wait ran to its limit, not to the wake";
+}
+
+// What the display reports reaches the window procedure as Win32 tells it,
+// and a disabled window takes neither the close nor keys.
+TEST_F(Semantics, ReportsOfTheDisplayBecomeWin32Messages) {
+    ShowAndExpose();
+    win32::report::Frame(window_, RECT{4, 30, 4, 4});
+    win32::report::Geometry(window_, POINT{104, 130}, SIZE{192, 116});
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    EXPECT_EQ(outer.left, 100);
+    EXPECT_EQ(outer.top, 100);
+    EXPECT_EQ(outer.right, 300);
+    EXPECT_EQ(outer.bottom, 250);
+
+    win32::report::FocusGained(window_);
+    EXPECT_EQ(GetFocus(), window_);
+    win32::report::FocusLost(window_);
+    EXPECT_EQ(GetFocus(), nullptr);
+
+    win32::report::Key key;
+    key.VirtualKey = 'A';
+    key.ScanCode = 30;
+    win32::report::KeyInput(window_, key);
+    key.Down = false;
+    key.AltHeld = true;
+    win32::report::KeyInput(window_, key);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(msg.lParam, static_cast<LPARAM>(1 | (30 << 16)));
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_SYSKEYUP));
+    EXPECT_EQ(static_cast<DWORD>(msg.lParam), 0xE01E0001u);
+
+    EnableWindow(window_, FALSE);
+    win32::report::CloseAsked(window_);
+    win32::report::KeyInput(window_, key);
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "a disabled window took input";
+    EnableWindow(window_, TRUE);
+    win32::report::CloseAsked(window_);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(msg.hwnd, window_);
+
+    // An unmapped window paints nothing until it is exposed again.
+    win32::report::Unmapped(window_);
+    InvalidateRect(window_, nullptr, FALSE);
+    DispatchAll();
+    EXPECT_TRUE(ProcedureLog().empty());
+    win32::report::Exposed(window_, RECT{0, 0, 10, 10});
+    DispatchAll();
+    EXPECT_EQ(ProcedureLog(), (Lines{"erase", "paint 0,0-192,116"}));
+}
+
+// A server that reads what it is lent in order, `lag` lends behind: once a
+// block is lent, every block lent more than `lag` lends before has been read.
+// It remembers what it was lent itself, since the pool clears LentMark. The
+// double driver hands it out as its lender, as a display driver does.
+class LaggingServer : public win32::PixelBlockLender {
+public:
+    explicit LaggingServer(unsigned long lag) : lag_(lag) { TheDouble().SetLender(this); }
+    ~LaggingServer() override { TheDouble().SetLender(nullptr); }
+
+    void Lend(win32::PixelBlock& block) {
+        block.LentMark = lentAt_[block.Data] = ++sent_;
+        if (sent_ > lag_) read_ = std::max(read_, sent_ - lag_);
+    }
+    // The server has not yet read all it was lent in this memory.
+    bool Reads(const uint8_t* data) const {
+        const auto lent = lentAt_.find(data);
+        return lent != lentAt_.end() && lent->second > read_;
+    }
+
+    bool TakesSharedMemory() const override { return true; }
+    void WaitUntilReturned(win32::PixelBlock& block) override {
+        if (!Reads(block.Data)) return;
+        ++Waits;
+        read_ = lentAt_[block.Data];
+    }
+    bool IsReturned(const win32::PixelBlock& block) override { return !Reads(block.Data); }
+    void WaitForAll() override { read_ = sent_; }
+    void Forget(win32::PixelBlock& block) override { lentAt_.erase(block.Data); }
+
+    int Waits = 0;
+
+private:
+    unsigned long lag_, sent_ = 0, read_ = 0;
+    std::map<const uint8_t*, unsigned long> lentAt_;
+};
+
+struct LagCase {
+    const char* Label;
+    unsigned long Lag;  // lends the server has not read when the next paint starts
+    size_t Blocks;      // blocks the paints go round
+    int Waits;          // of kPaints
+};
+
+void PrintTo(const LagCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class BackToBackBuffers : public testing::TestWithParam<LagCase> {};
+
+// Each paint's buffer is taken, lent to the server and given back, as when
+// paints follow one another. Whatever the server's lag, no buffer is handed
+// out while the server still reads it; a server one paint behind never makes
+// a paint wait (the paints alternate between two blocks); however far behind
+// it is, the paints keep to two blocks and then wait.
+TEST_P(BackToBackBuffers, NeverGetMemoryTheServerReadsAndKeepToTwoBlocks) {
+    constexpr int kPaints = 20;
+    constexpr size_t kBytes = 1000 * 1000 * 4;  // a size no other test here pools
+    const LagCase& c = GetParam();
+    win32::OpenDriver();
+    LaggingServer server(c.Lag);
+    std::set<uint8_t*> blocks;
+    for (int paint = 0; paint < kPaints; ++paint) {
+        win32::PixelBlock* block = win32::AcquirePixels(kBytes);
+        ASSERT_NE(block, nullptr);
+        ASSERT_FALSE(server.Reads(block->Data)) << "paint " << paint;
+        blocks.insert(block->Data);
+        server.Lend(*block);
+        win32::ReleasePixels(block);
+    }
+    EXPECT_EQ(blocks.size(), c.Blocks);
+    EXPECT_EQ(server.Waits, c.Waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerLags, BackToBackBuffers,
+                         testing::Values(LagCase{"KeepsUp", 0, 1, 0},
+                                         LagCase{"OnePaintBehind", 1, 2, 0},
+                                         LagCase{"ReadsNothing", ~0ul, 2, 18}),
+                         [](const testing::TestParamInfo<LagCase>& info) {
+                             return std::string(info.param.Label);
+                         });
+
+// The run-time choice of a driver, on the environment's real rules for
+// whether a display of each kind is there (display_environment.h), with
+// drivers that are never opened.
+win32::Driver* NeverOpened(std::string&) {
+    return nullptr;
+}
+
+const win32::DriverEntry kX11{"x11", win32::EnvironmentNamesXDisplay, "DISPLAY is not set",
+                              NeverOpened};
+const win32::DriverEntry kWayland{"wayland", win32::EnvironmentNamesWaylandDisplay,
+                                  "WAYLAND_DISPLAY is not set", NeverOpened};
+
+struct ChoiceCase {
+    const char* Label;
+    bool WithWayland;            // built in beside X11
+    const char* Display;         // null: unset
+    const char* WaylandDisplay;  // null: unset
+    bool DefaultSocket;          // $XDG_RUNTIME_DIR/wayland-0 exists
+    const char* Option;          // RADARCHART_DRIVER, null: unset
+    const char* Chosen;          // null: none, with Refusal
+    const char* Refusal;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class DriverChoice : public testing::TestWithParam<ChoiceCase> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/radarchart-runtime-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtime_ = pattern;
+    }
+    void TearDown() override {
+        unlink((runtime_ + "/wayland-0").c_str());
+        rmdir(runtime_.c_str());
+    }
+    // A listening socket where a compositor's default one would be.
+    void MakeDefaultSocket() {
+        socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket_, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = runtime_ + "/wayland-0";
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(socket_);
+    }
+    static void Set(const char* name, const char* value) {
+        if (value == nullptr)
+            unsetenv(name);
+        else
+            setenv(name, value, 1);
+    }
+    std::string runtime_;
+    int socket_ = -1;
+};
+
+TEST_P(DriverChoice, FollowsTheOptionElseTheFirstDisplayPresent) {
+    const ChoiceCase& c = GetParam();
+    Set("DISPLAY", c.Display);
+    Set("WAYLAND_DISPLAY", c.WaylandDisplay);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    if (c.DefaultSocket) MakeDefaultSocket();
+    std::vector<win32::DriverEntry> builtIn{kX11};
+    if (c.WithWayland) builtIn.push_back(kWayland);
+    std::optional<std::string> option;
+    if (c.Option != nullptr) option = c.Option;
+    std::string refusal;
+    const win32::DriverEntry* chosen = win32::ChooseDriver(builtIn, option, refusal);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
+    if (c.Chosen == nullptr) {
+        EXPECT_EQ(chosen, nullptr) << chosen->Name;
+        EXPECT_EQ(refusal, c.Refusal);
+    } else {
+        ASSERT_NE(chosen, nullptr) << refusal;
+        EXPECT_STREQ(chosen->Name, c.Chosen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DriverChoice,
+    testing::Values(
+        ChoiceCase{"DisplaySet", true, ":1", nullptr, false, nullptr, "x11", nullptr},
+        ChoiceCase{"BothSetX11First", true, ":1", "wayland-1", true, nullptr, "x11", nullptr},
+        ChoiceCase{"EmptyDisplayIsNone", true, "", "wayland-1", false, nullptr, "wayland", nullptr},
+        ChoiceCase{"WaylandDisplaySet", true, nullptr, "wayland-1", false, nullptr, "wayland",
+                   nullptr},
+        ChoiceCase{"DefaultSocketOnly", true, nullptr, nullptr, true, nullptr, "wayland", nullptr},
+        ChoiceCase{"NothingWithBoth", true, nullptr, nullptr, false, nullptr, nullptr,
+                   "cannot open display: DISPLAY is not set and WAYLAND_DISPLAY is not set"},
+        ChoiceCase{"NothingWithX11Only", false, nullptr, nullptr, false, nullptr, nullptr,
+                   "cannot open display: DISPLAY is not set"},
+        ChoiceCase{"SocketButNoWaylandBuiltIn", false, nullptr, nullptr, true, nullptr, nullptr,
+                   "cannot open display: DISPLAY is not set"},
+        ChoiceCase{"OptionOverridesDisplay", true, ":1", nullptr, false, "wayland", "wayland",
+                   nullptr},
+        ChoiceCase{"OptionWithoutItsDisplay", true, nullptr, nullptr, false, "x11", "x11", nullptr},
+        ChoiceCase{"OptionNotBuiltIn", false, ":1", nullptr, false, "wayland", nullptr,
+                   "RADARCHART_DRIVER=wayland names no display driver of this program (it has "
+                   "x11)"},
+        ChoiceCase{"OptionUnknown", true, ":1", "wayland-1", false, "X11", nullptr,
+                   "RADARCHART_DRIVER=X11 names no display driver of this program (it has x11, "
+                   "wayland)"}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Label); });
+
 }  // namespace
 
-// The double is the driver of this program.
+// The double is the one driver of this program.
 namespace win32 {
-Driver* Driver::Get() {
+
+namespace {
+Driver* OpenTheDouble(std::string&) {
     return &TheDouble();
 }
-Driver* Driver::IfOpen() {
-    return &TheDouble();
+bool AlwaysThere() {
+    return true;
 }
-std::string Driver::OpenFailure() {
-    return {};
+}  // namespace
+
+const std::vector<DriverEntry>& BuiltInDrivers() {
+    static const std::vector<DriverEntry> drivers{{"double", AlwaysThere, "", OpenTheDouble}};
+    return drivers;
 }
+
 }  // namespace win32

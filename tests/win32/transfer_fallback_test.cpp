@@ -10,7 +10,7 @@
 #include "test_window.h"
 #include "x11_driver.h"
 #include "x11_connection.h"
-#include "x11_image_transfer.h"
+#include "x11_testing.h"
 #include "x_server.h"
 
 #ifndef TCP_DISPLAY

@@ -30,7 +30,7 @@ std::string SystemText(DWORD code) {
         case ERROR_MOD_NOT_FOUND:
             return "The specified module could not be found.";
         case ERROR_DEVICE_NOT_CONNECTED: {
-            const std::string reason = win32::Driver::OpenFailure();
+            const std::string reason = win32::CurrentDriver().Failure();
             return reason.empty() ? "The device is not connected." : reason;
         }
         case ERROR_INVALID_WINDOW_HANDLE:

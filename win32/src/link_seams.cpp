@@ -8,6 +8,4 @@ __attribute__((weak)) bool RefusePixels(size_t) {
     return false;
 }
 
-__attribute__((weak)) void Transferred(x11::TransferPath) {}
-
 }  // namespace win32::seams

@@ -41,16 +41,15 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
     const std::string caption = lpCaption != nullptr ? lpCaption : "Error";  // Win32's default
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    Driver* driver = Driver::Get();
-    if (driver == nullptr) return IDOK;
+    Driver& driver = OpenDriver();
+    if (!HasDisplay(driver)) return IDOK;
 
     const bool disableOwner = IsWindow(hWnd) && IsWindowEnabled(hWnd);
     if (disableOwner) EnableWindow(hWnd, FALSE);
     int quitCode = 0;
     bool quit = false;
     {
-        const std::unique_ptr<MessageDialog> dialog =
-            driver->OpenMessageDialog(hWnd, caption, text);
+        const std::unique_ptr<MessageDialog> dialog = driver.OpenMessageDialog(hWnd, caption, text);
         quit = RunModal(*dialog, quitCode);
     }
     if (disableOwner && IsWindow(hWnd)) EnableWindow(hWnd, TRUE);

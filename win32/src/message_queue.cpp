@@ -11,10 +11,6 @@
 // that reads the event.
 #include "message_queue.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <deque>
 #include <mutex>
 
@@ -25,37 +21,19 @@ using namespace win32;
 
 namespace {
 
-// PostMessage and PostQuitMessage may come from another thread; the wake
-// pipe ends a wait in the queue's own thread.
+// PostMessage and PostQuitMessage may come from another thread; the
+// driver's Wake ends a wait in the queue's own thread.
 struct Queue {
     std::mutex Lock;
     std::deque<MSG> Posted;
     std::deque<MSG> Input;
     bool QuitPosted = false;
     int QuitCode = 0;
-    int Wake[2] = {-1, -1};
 };
 
 Queue& TheQueue() {
-    static Queue* queue = [] {
-        auto* made = new Queue;
-        if (pipe2(made->Wake, O_NONBLOCK | O_CLOEXEC) != 0) made->Wake[0] = made->Wake[1] = -1;
-        return made;
-    }();
+    static auto* queue = new Queue;
     return *queue;
-}
-
-void WakeQueue(Queue& queue) {
-    if (queue.Wake[1] < 0) return;
-    const char byte = 0;
-    // A full pipe already wakes the reader.
-    [[maybe_unused]] ssize_t written = write(queue.Wake[1], &byte, 1);
-}
-
-void DrainWake(Queue& queue) {
-    char bytes[64];
-    while (queue.Wake[0] >= 0 && read(queue.Wake[0], bytes, sizeof bytes) > 0) {
-    }
 }
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -138,25 +116,14 @@ void QueueInput(const MSG& message) {
 }
 
 void ProcessPendingEvents() {
-    if (Driver* driver = Driver::IfOpen()) driver->ProcessEvents();
+    CurrentDriver().ProcessEvents();
 }
 
 void WaitForActivity(int timeoutMs) {
-    Queue& queue = TheQueue();
-    Driver* driver = Driver::IfOpen();
-    if (driver != nullptr) {
-        driver->Flush();
-        if (driver->EventsWaiting()) return;
-    }
+    Driver& driver = CurrentDriver();
+    driver.Flush();
     if (AnythingQueued()) return;
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (queue.Wake[0] >= 0) fds[count++] = pollfd{queue.Wake[0], POLLIN, 0};
-    if (driver != nullptr && driver->WaitDescriptor() >= 0)
-        fds[count++] = pollfd{driver->WaitDescriptor(), POLLIN, 0};
-    if (count == 0) return;
-    poll(fds, count, timeoutMs);
-    DrainWake(queue);
+    driver.Wait(timeoutMs);
 }
 
 }  // namespace win32
@@ -204,7 +171,7 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         std::lock_guard<std::mutex> lock(queue.Lock);
         queue.Posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
     }
-    WakeQueue(queue);
+    CurrentDriver().Wake();
     return TRUE;
 }
 
@@ -221,7 +188,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
         queue.QuitPosted = true;
         queue.QuitCode = nExitCode;
     }
-    WakeQueue(queue);
+    CurrentDriver().Wake();
 }
 
 // Nothing here reads WM_CHAR, so no key becomes one; key messages are

@@ -14,7 +14,7 @@ void QueueInput(const MSG& message);
 void ProcessPendingEvents();
 
 // Blocks until the display reports something, a message is posted, or `timeoutMs`
-// passes (-1: no limit).
+// passes (-1: no limit): the driver's Wait, once nothing is queued.
 void WaitForActivity(int timeoutMs);
 
 }  // namespace win32

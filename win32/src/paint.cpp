@@ -27,14 +27,14 @@ struct WindowDc : DeviceContext {
     WindowDc(const WindowPtr& window, ClientRegion clip, bool forPaint)
         : DeviceContext(OBJ_DC), Hwnd(window->Handle), ForPaint(forPaint), Clip(std::move(clip)) {
         Clip.Intersect(window->ClientRect());
-        Canvas = Driver::IfOpen()->Canvas(*window, Clip);
+        Canvas = CurrentDriver().Canvas(*window, Clip);
     }
     ~WindowDc() override { SendPendingFill(); }
 
     // The window, if it still exists and can be drawn into.
     WindowPtr Target() const {
         WindowPtr window = FindWindowQuietly(Hwnd);
-        return window != nullptr && Driver::IfOpen()->Exists(*window) ? window : nullptr;
+        return window != nullptr && CurrentDriver().Exists(*window) ? window : nullptr;
     }
 
     // A fill is held back until the next drawing call or the DC's end: the
@@ -164,7 +164,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         delete dc;
     }
     // Start the picture on its way now rather than when the queue next waits.
-    if (Driver* driver = Driver::IfOpen()) driver->Flush();
+    CurrentDriver().Flush();
     return TRUE;
 }
 

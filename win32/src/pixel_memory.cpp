@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "link_seams.h"
-#include "user_options.h"
+#include "driver.h"
 
 namespace win32 {
 namespace {
@@ -23,13 +23,19 @@ constexpr size_t kPoolBlocks = 2;
 constexpr size_t kPoolBytes = 128u * 1024 * 1024;
 constexpr size_t kPageSize = 4096;
 
-PixelBlockLender* g_lender = nullptr;
+// The driver's lender, if it has one (driver.h).
+PixelBlockLender* Lender() {
+    return CurrentDriver().PixelLender();
+}
+
 // Free blocks, most recently released last. Never destroyed: the blocks stay
 // reachable until the process ends, and no static destructor runs after X.
 std::vector<PixelBlock*>& g_pool = *new std::vector<PixelBlock*>;
 
 bool SharedMemoryWanted() {
-    return !MitShmSwitchedOff();
+    // Before a display is open, the driver to come is likely to want them.
+    PixelBlockLender* lender = Lender();
+    return lender == nullptr || lender->TakesSharedMemory();
 }
 
 // Fresh pages are mapped in one call rather than one page fault at a time as
@@ -92,7 +98,7 @@ PixelBlock* MapLargeBlock(size_t bytes) {
 }
 
 void FreeBlock(PixelBlock* block) {
-    if (g_lender != nullptr) g_lender->Forget(*block);
+    if (PixelBlockLender* lender = Lender()) lender->Forget(*block);
     if (!block->Pooled) {
         std::free(block->Data);
     } else if (block->ShmId >= 0) {
@@ -111,7 +117,9 @@ size_t PoolBytes() {
 }
 
 bool Returned(const PixelBlock& block) {
-    return block.LentMark == 0 || g_lender == nullptr || g_lender->IsReturned(block);
+    if (block.LentMark == 0) return true;
+    PixelBlockLender* lender = Lender();
+    return lender == nullptr || lender->IsReturned(block);
 }
 
 void Unpool(PixelBlock* block) {
@@ -149,10 +157,6 @@ PixelBlock* TakePooled(size_t bytes) {
 }
 
 }  // namespace
-
-void SetPixelBlockLender(PixelBlockLender* lender) {
-    g_lender = lender;
-}
 
 PixelBlock* AcquirePixels(size_t bytes) {
     if (seams::RefusePixels(bytes)) {
@@ -198,12 +202,13 @@ void ReleasePixels(PixelBlock* block) {
 }
 
 void BeforePixelWrite(PixelBlock& block) {
-    if (block.LentMark != 0 && g_lender != nullptr) g_lender->WaitUntilReturned(block);
+    if (block.LentMark != 0)
+        if (PixelBlockLender* lender = Lender()) lender->WaitUntilReturned(block);
     block.LentMark = 0;
 }
 
 void WaitForAllPixelReads() {
-    if (g_lender != nullptr) g_lender->WaitForAll();
+    if (PixelBlockLender* lender = Lender()) lender->WaitForAll();
 }
 
 }  // namespace win32

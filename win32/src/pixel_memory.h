@@ -6,8 +6,9 @@
 // small pool when their bitmap is deleted and are handed to the next bitmap
 // that fits (or, while the server still reads that one, to a second block:
 // see TakePooled). Large blocks are shared memory (a memfd, else a System V
-// segment) where the kernel allows it, so the X side can send them to the
-// server with MIT-SHM, without a copy.
+// segment) where the kernel allows it and the driver's lender wants them
+// (Driver::PixelLender), so the display can read them without a copy (the
+// X11 driver: MIT-SHM).
 //
 // Zeroing: Win32 gives a new DIB section zeroed memory. Fresh blocks here are
 // zero too (straight from the kernel), and small bitmaps are never pooled; a
@@ -23,6 +24,11 @@
 
 namespace win32 {
 
+// A lender's own record of a block, made by the lender.
+struct LenderRecord {
+    virtual ~LenderRecord() = default;
+};
+
 struct PixelBlock {
     uint8_t* Data = nullptr;
     size_t Capacity = 0;
@@ -33,15 +39,21 @@ struct PixelBlock {
     // until it has, the memory must not be written. LentMark is the lender's
     // mark of the last lend, larger for a later lend, 0 when not lent.
     unsigned long LentMark = 0;
-    void* LenderRecord = nullptr;  // what the lender keeps about the block, or null
+    // What the lender keeps about the block (the display's mapping of it), or
+    // null; the lender's to make and to free, in Forget.
+    LenderRecord* Record = nullptr;
     bool Shared() const { return MemFd >= 0 || ShmId >= 0; }
 };
 
-// What the driver that lends blocks to its display must answer about them
-// (the X11 driver: x11_image_transfer.cpp).
+// What a driver that lends blocks to its display must answer about them; the
+// driver hands it out as Driver::PixelLender (driver.h). The X11 driver's is
+// in x11_image_transfer.cpp.
 class PixelBlockLender {
 public:
     virtual ~PixelBlockLender() = default;
+    // Whether large blocks should be shared memory, which this display can
+    // read without a copy.
+    virtual bool TakesSharedMemory() const = 0;
     // Returns once the server no longer reads the block.
     virtual void WaitUntilReturned(PixelBlock& block) = 0;
     // Whether the server is known to read the block no more, from what it has
@@ -52,7 +64,6 @@ public:
     // The block's memory is about to be given back to the system.
     virtual void Forget(PixelBlock& block) = 0;
 };
-void SetPixelBlockLender(PixelBlockLender* lender);
 
 // A block of at least `bytes`, or null with the last error set
 // (ERROR_NOT_ENOUGH_MEMORY).

@@ -13,4 +13,13 @@ bool MitShmSwitchedOff() {
     return off;
 }
 
+const std::optional<std::string>& DriverOption() {
+    static const std::optional<std::string> option = []() -> std::optional<std::string> {
+        const char* value = std::getenv("RADARCHART_DRIVER");
+        if (value == nullptr || value[0] == '\0') return std::nullopt;
+        return std::string(value);
+    }();
+    return option;
+}
+
 }  // namespace win32

@@ -42,10 +42,11 @@ struct Wnd {
     bool Enabled = true;
     bool Destroying = false;
 
-    // The driver's record of the window on its display.
+    // The driver's record of the window on its display, as its Create made it.
     std::unique_ptr<NativeWindow> Native;
     // The display has shown the window since it was last shown (its first
-    // exposure came).
+    // exposure came). Set by the driver's reports (driver_reports.cpp), as
+    // are the geometry and the frame below.
     bool Exposed = false;
 
     // Geometry in screen coordinates. Frame holds the manager's decoration
@@ -99,7 +100,8 @@ void AddToUpdate(Wnd& window, const RECT* rect, bool erase);
 // for what changed.
 void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
 
-// Focus and activation, kept in the layer and fed from X focus events.
+// Focus and activation, kept in the layer and fed from the driver's focus
+// reports (driver_reports.h).
 void SetActiveAndFocus(HWND handle);
 void ClearActiveAndFocus(HWND handle);
 HWND FocusedWindow();

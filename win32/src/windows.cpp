@@ -5,6 +5,7 @@
 // on the display and says how wide the frame is.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "driver.h"
@@ -17,15 +18,15 @@ namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
-constexpr int kMaxSize = 32767;  // as X11's 16-bit sizes
 
 void ApplyText(Wnd& window, const char* text) {
     window.Text = text != nullptr ? text : "";
-    if (Driver* driver = Driver::IfOpen()) driver->SetText(window);
+    CurrentDriver().SetText(window);
 }
 
-int ClampSize(int size) {
-    return std::clamp(size, 1, kMaxSize);
+// A client size the display takes.
+LONG ClampSize(const Driver& driver, int size) {
+    return std::clamp<LONG>(size, 1, driver.LargestSize());
 }
 
 BOOL Fail(DWORD error) {
@@ -34,7 +35,7 @@ BOOL Fail(DWORD error) {
 }
 
 void DestroyNative(Wnd& window) {
-    if (Driver* driver = Driver::IfOpen()) driver->Destroy(window);
+    CurrentDriver().Destroy(window);
 }
 
 // The end of every window: WM_DESTROY, WM_NCDESTROY, then the handle is gone.
@@ -148,9 +149,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam) {
     auto windowClass = FindClass(lpClassName);
     if (!CanCreate(windowClass, dwStyle, hWndParent)) return nullptr;
-    Driver* driver = Driver::Get();
-    if (driver == nullptr) {
-        // FormatMessage gives the reason (Driver::OpenFailure).
+    Driver& driver = OpenDriver();
+    if (!HasDisplay(driver)) {
+        // FormatMessage gives the reason (the null driver's Failure).
         SetLastError(ERROR_DEVICE_NOT_CONNECTED);
         return nullptr;
     }
@@ -171,7 +172,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     create.dwExStyle = dwExStyle;
 
     WindowPtr window = NewWindowOf(windowClass, create);
-    driver->Create(*window, outer, positioned);
+    CreatedWindow created = driver.Create(*window, outer, positioned);
+    window->Native = std::move(created.Native);
+    window->ClientOrigin = created.ClientOrigin;
+    window->ClientSize = created.ClientSize;
+    window->Frame = created.Frame;
     const HWND handle = window->Handle;
     if (!SendCreateMessages(window, create)) return nullptr;
     if (dwStyle & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
@@ -188,7 +193,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (other->Owner == hWnd) DestroyWindow(other->Handle);
     if (window->Style & WS_VISIBLE) {
         window->Style &= ~WS_VISIBLE;
-        if (Driver* driver = Driver::IfOpen()) driver->Hide(*window, false);
+        CurrentDriver().Hide(*window, false);
     }
     ClearActiveAndFocus(hWnd);
     FinishDestroy(window);
@@ -207,7 +212,7 @@ BOOL WINAPI IsWindowVisible(HWND hWnd) {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
-    Driver& driver = *Driver::IfOpen();
+    Driver& driver = CurrentDriver();
     const bool wasVisible = (window->Style & WS_VISIBLE) != 0;
     if (nCmdShow == SW_HIDE) {
         if (!wasVisible) return FALSE;
@@ -313,17 +318,21 @@ BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags) {
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
-    Driver& driver = *Driver::IfOpen();
+    Driver& driver = CurrentDriver();
     const RECT outer = window->OuterRect();
     const RECT& frame = window->Frame;
     const bool move = !(uFlags & SWP_NOMOVE), size = !(uFlags & SWP_NOSIZE);
     const int x = move ? X : outer.left, y = move ? Y : outer.top;
     const int width = size ? std::max(cx, 0) : outer.right - outer.left;
     const int height = size ? std::max(cy, 0) : outer.bottom - outer.top;
-    const SIZE client{ClampSize(width - frame.left - frame.right),
-                      ClampSize(height - frame.top - frame.bottom)};
+    const SIZE client{ClampSize(driver, width - frame.left - frame.right),
+                      ClampSize(driver, height - frame.top - frame.bottom)};
     if ((move || size) && driver.Exists(*window)) {
-        driver.Place(*window, POINT{x, y}, client, move, size, SIZE{width, height});
+        std::optional<POINT> moveTo;
+        std::optional<WindowSize> resizeTo;
+        if (move) moveTo = POINT{x, y};
+        if (size) resizeTo = WindowSize{client, SIZE{width, height}};
+        driver.Place(*window, moveTo, resizeTo);
         SetClientGeometry(window, POINT{x + frame.left, y + frame.top}, client);
     }
     if (!IsWindow(hWnd)) return TRUE;
@@ -423,7 +432,7 @@ HWND WINAPI SetFocus(HWND hWnd) {
     }
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr || !window->Enabled) return nullptr;
-    Driver::IfOpen()->Focus(*window);
+    CurrentDriver().Focus(*window);
     SetActiveAndFocus(hWnd);
     return previous;
 }

@@ -1,20 +1,18 @@
 // The Win32 layer's test controls, and the test answers to the calls the
 // layer makes at its link seams (src/link_seams.h): linked whole into test
 // programs and benchmarks only, so the shipped program has none of this.
+// The X11 driver's are in x11/x11_testing.cpp.
 #include "win32_testing.h"
 
 #include <cstdlib>
 
 #include "link_seams.h"
-#include "x11_connection.h"
-#include "x11_image_transfer.h"
 
 namespace {
 
 bool g_limitsRead = false;
 size_t g_limitBytes = 0;
 int g_failNext = 0;
-win32::x11::TransferPath g_lastPath = win32::x11::TransferPath::NotYet;
 
 void ReadLimitsOnce() {
     if (g_limitsRead) return;
@@ -36,23 +34,7 @@ bool RefusePixels(size_t bytes) {
     return g_limitBytes != 0 && bytes > g_limitBytes;
 }
 
-void Transferred(x11::TransferPath path) {
-    g_lastPath = path;
-}
-
 }  // namespace win32::seams
-
-namespace win32::x11 {
-
-TransferPath LastTransferPath() {
-    return g_lastPath;
-}
-
-void Connection::SetShmUsable(bool usable) {
-    shm_ = usable ? Shm::Usable : Shm::Unusable;
-}
-
-}  // namespace win32::x11
 
 extern "C" {
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "driver_reports.h"
 #include "user_options.h"
 
 namespace win32::x11 {
@@ -31,13 +32,10 @@ bool Unanswered(Display* display, unsigned long firstSerial) {
     return last >= firstSerial && LastKnownRequestProcessed(display) < last;
 }
 
-// Win32 has no notion of a lost display; the program cannot go on without its
-// windows, so the layer ends it here with one line that says what happened.
+// Xlib ends the program if this returns; the window side ends it first, with
+// one line that says what happened.
 int EndOnLostConnection(Display*) {
-    std::fprintf(stderr, "%s: lost the connection to X display \"%s\"\n",
-                 Connection::ProgramName().c_str(), g_displayName.c_str());
-    std::fflush(stderr);
-    _exit(1);
+    report::ConnectionLost("lost the connection to X display \"" + g_displayName + "\"");
 }
 
 // Bits per pixel of the server's images of `depth`.

@@ -54,7 +54,7 @@ public:
     // Off from now on: the server could not attach our memory.
     void ShmRefused();
     // Settles the answer as a test or benchmark needs it; defined in the test
-    // library only (testing/win32_testing.cpp).
+    // library only (testing/x11/x11_testing.cpp).
     void SetShmUsable(bool usable);
 
     // An EWMH window manager runs on the screen now (it may come and go).

@@ -11,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +20,8 @@
 #include <vector>
 
 #include "client_region.h"
-#include "message_queue.h"
+#include "display_environment.h"
+#include "wake_signal.h"
 #include "x11_image_transfer.h"
 
 namespace win32::x11 {
@@ -81,8 +83,7 @@ void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
 
 // WM_CLASS, WM_CLIENT_MACHINE, _NET_WM_PID, WM_PROTOCOLS, WM_HINTS, the window
 // type and, for an owned window, WM_TRANSIENT_FOR.
-void SetStandardProperties(Connection& c, const Wnd& window) {
-    const ::Window xWindow = StateOf(window).XWindow;
+void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
     const std::string program = Connection::ProgramName();
     XClassHint classHint;
     classHint.res_name = const_cast<char*>(program.c_str());
@@ -114,30 +115,29 @@ void SetStandardProperties(Connection& c, const Wnd& window) {
         XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
 }
 
-void SetSizeHints(Connection& c, const Wnd& window, bool positioned) {
-    const ::Window xWindow = StateOf(window).XWindow;
+void SetSizeHints(Connection& c, const Wnd& window, ::Window xWindow, POINT outerOrigin,
+                  SIZE client, bool positioned) {
     XSizeHints hints{};
     hints.flags = PSize | USSize | PWinGravity;
     if (positioned) hints.flags |= PPosition | USPosition;
     // Obsolete fields, but some managers still read them.
-    const RECT outer = window.OuterRect();
-    hints.x = outer.left;
-    hints.y = outer.top;
-    hints.width = window.ClientSize.cx;
-    hints.height = window.ClientSize.cy;
+    hints.x = outerOrigin.x;
+    hints.y = outerOrigin.y;
+    hints.width = client.cx;
+    hints.height = client.cy;
     hints.win_gravity = NorthWestGravity;
     if (!(window.Style & WS_THICKFRAME)) {
         hints.flags |= PMinSize | PMaxSize;
-        hints.min_width = hints.max_width = window.ClientSize.cx;
-        hints.min_height = hints.max_height = window.ClientSize.cy;
+        hints.min_width = hints.max_width = client.cx;
+        hints.min_height = hints.max_height = client.cy;
     }
     XSetWMNormalHints(c.display, xWindow, &hints);
 }
 
 // Asks the manager how wide its frame will be, before the window is mapped,
 // so the client size can make the outer size come out as asked.
-void LearnFrameExtents(Connection& c, Wnd& window) {
-    const ::Window xWindow = StateOf(window).XWindow;
+void LearnFrameExtents(Connection& c, XWindowState& state, RECT& frame) {
+    const ::Window xWindow = state.XWindow;
     if (!c.WindowManagerRunning() || !c.ManagerSupports(c.atoms.NetRequestFrameExtents)) return;
     XEvent request{};
     request.xclient.type = ClientMessage;
@@ -154,11 +154,11 @@ void LearnFrameExtents(Connection& c, Wnd& window) {
         // Only this window's property changes are taken out of the queue.
         while (XCheckTypedWindowEvent(c.display, xWindow, PropertyNotify, &event)) {
             if (event.xproperty.atom == c.atoms.NetFrameExtents) {
-                ReadFrameExtentsOf(window);
+                if (ReadFrameExtents(c, xWindow, frame)) state.FrameKnown = true;
                 return;
             }
         }
-        WaitForActivity(10);
+        WaitForServer(c, 10);
     }
 }
 
@@ -166,7 +166,10 @@ class X11Driver : public Driver {
 public:
     explicit X11Driver(Connection& connection) : c_(connection) {}
 
-    void Create(Wnd& window, const RECT& outer, bool positioned) override {
+    const char* Name() const override { return "x11"; }
+    LONG LargestSize() const override { return kMaxXSize; }
+
+    CreatedWindow Create(const Wnd& window, const RECT& outer, bool positioned) override {
         auto state = std::make_unique<XWindowState>();
         XSetWindowAttributes attributes{};
         // The server never paints the background (erasing is WM_ERASEBKGND's),
@@ -181,18 +184,20 @@ public:
             c_.CreateTopLevel(outer.left, outer.top, ClampSize(width), ClampSize(height),
                               CWBackPixmap | CWBitGravity | CWEventMask, attributes);
         state->XParent = c_.root;
-        window.Native = std::move(state);
-        SetStandardProperties(c_, window);
-        LearnFrameExtents(c_, window);
-        const RECT& frame = window.Frame;
-        window.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
-        window.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
-                                 ClampSize(height - frame.top - frame.bottom)};
-        XWindowState& created = StateOf(window);
-        XResizeWindow(c_.display, created.XWindow, window.ClientSize.cx, window.ClientSize.cy);
-        created.RequestedOuter = SIZE{width, height};
-        created.KeepRequestedOuter = true;
-        SetSizeHints(c_, window, positioned);
+        SetStandardProperties(c_, window, state->XWindow);
+        CreatedWindow created;
+        LearnFrameExtents(c_, *state, created.Frame);
+        const RECT& frame = created.Frame;
+        created.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
+        created.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
+                                  ClampSize(height - frame.top - frame.bottom)};
+        XResizeWindow(c_.display, state->XWindow, created.ClientSize.cx, created.ClientSize.cy);
+        state->RequestedOuter = SIZE{width, height};
+        state->KeepRequestedOuter = true;
+        SetSizeHints(c_, window, state->XWindow, POINT{outer.left, outer.top}, created.ClientSize,
+                     positioned);
+        created.Native = std::move(state);
+        return created;
     }
 
     bool Exists(const Wnd& window) const override {
@@ -229,21 +234,25 @@ public:
         XFlush(c_.display);
     }
 
-    void Place(Wnd& window, POINT outerOrigin, SIZE client, bool move, bool size,
-               SIZE outerSize) override {
+    void Place(Wnd& window, std::optional<POINT> moveTo,
+               std::optional<WindowSize> resizeTo) override {
         XWindowState& state = StateOf(window);
         XWindowChanges changes{};
-        changes.x = outerOrigin.x;
-        changes.y = outerOrigin.y;
-        changes.width = client.cx;
-        changes.height = client.cy;
+        if (moveTo) {
+            changes.x = moveTo->x;
+            changes.y = moveTo->y;
+        }
+        if (resizeTo) {
+            changes.width = resizeTo->Client.cx;
+            changes.height = resizeTo->Client.cy;
+        }
         state.LastConfigureRequest = NextRequest(c_.display);
-        if (size) {
-            state.RequestedOuter = outerSize;
+        if (resizeTo) {
+            state.RequestedOuter = resizeTo->Outer;
             state.KeepRequestedOuter = true;
         }
         XConfigureWindow(c_.display, state.XWindow,
-                         (move ? CWX | CWY : 0) | (size ? CWWidth | CWHeight : 0), &changes);
+                         (moveTo ? CWX | CWY : 0) | (resizeTo ? CWWidth | CWHeight : 0), &changes);
         XFlush(c_.display);
     }
 
@@ -260,13 +269,20 @@ public:
         return x11::OpenMessageDialog(c_, owner, caption, text);
     }
 
+    PixelBlockLender* PixelLender() override { return &BlockLender(c_); }
+
     void Flush() override { XFlush(c_.display); }
     void ProcessEvents() override { TranslatePendingEvents(c_); }
-    bool EventsWaiting() override { return XEventsQueued(c_.display, QueuedAfterReading) > 0; }
-    int WaitDescriptor() override { return ConnectionNumber(c_.display); }
+    void Wait(int timeoutMs) override {
+        XFlush(c_.display);
+        if (XEventsQueued(c_.display, QueuedAfterReading) > 0) return;
+        wake_.WaitWith(ConnectionNumber(c_.display), timeoutMs);
+    }
+    void Wake() override { wake_.Wake(); }
 
 private:
     Connection& c_;
+    WakeSignal wake_;
 };
 
 // A window DC's drawing: a GC on the window, clipped to the DC's region.
@@ -306,9 +322,24 @@ std::unique_ptr<WindowCanvas> X11Driver::Canvas(Wnd& window, const ClientRegion&
     return std::make_unique<X11Canvas>(c_, StateOf(window).XWindow, clip);
 }
 
-X11Driver* g_driver = nullptr;
+Driver* Open(std::string& failure) {
+    Connection* connection = Connection::Get();
+    if (connection == nullptr) {
+        failure = Connection::OpenFailure();
+        return nullptr;
+    }
+    return new X11Driver(*connection);  // lives as long as the process
+}
 
 }  // namespace
+
+const DriverEntry kDriverEntry{"x11", EnvironmentNamesXDisplay, "DISPLAY is not set", Open};
+
+void WaitForServer(Connection& connection, int timeoutMs) {
+    if (XEventsQueued(connection.display, QueuedAfterReading) > 0) return;
+    pollfd server{ConnectionNumber(connection.display), POLLIN, 0};
+    poll(&server, 1, timeoutMs);
+}
 
 XWindowState& StateOf(Wnd& window) {
     return static_cast<XWindowState&>(*window.Native);
@@ -330,25 +361,3 @@ WindowPtr WindowFromX(::Window xWindow) {
 }
 
 }  // namespace win32::x11
-
-namespace win32 {
-
-Driver* Driver::Get() {
-    x11::Connection::Get();
-    return IfOpen();
-}
-
-// The connection may have been opened without the driver (by a message box).
-Driver* Driver::IfOpen() {
-    if (x11::g_driver == nullptr) {
-        if (x11::Connection* connection = x11::Connection::IfOpen())
-            x11::g_driver = new x11::X11Driver(*connection);
-    }
-    return x11::g_driver;
-}
-
-std::string Driver::OpenFailure() {
-    return x11::Connection::OpenFailure();
-}
-
-}  // namespace win32

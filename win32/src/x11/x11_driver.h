@@ -1,5 +1,5 @@
 // The X11 driver: the layer's windows as X top-level windows, and the X
-// events that come back translated into what Win32 says happened.
+// events that come back reported to the window side (driver_reports.h).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -38,10 +38,16 @@ const XWindowState& StateOf(const Wnd& window);
 ::Window XWindowOf(HWND handle);
 WindowPtr WindowFromX(::Window xWindow);
 
+// The driver's entry in the program's list (driver_list.cpp).
+extern const DriverEntry kDriverEntry;
+
 // Translates every X event that has already arrived (x11_events.cpp).
 void TranslatePendingEvents(Connection& connection);
-// Re-reads the manager's frame widths (_NET_FRAME_EXTENTS) of a window.
-void ReadFrameExtentsOf(Wnd& window);
+// The frame widths (_NET_FRAME_EXTENTS) the manager publishes for
+// `xWindow`, if it has.
+bool ReadFrameExtents(Connection& connection, ::Window xWindow, RECT& frame);
+// Returns once the server has sent something, or `timeoutMs` passes.
+void WaitForServer(Connection& connection, int timeoutMs);
 
 // A window of the layer's own that is not an HWND (the message box) gets
 // its X events through this instead of the translation into messages.

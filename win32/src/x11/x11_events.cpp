@@ -1,4 +1,4 @@
-// From X events to Win32: what each event does to a window.
+// From X events to what the window side is told (driver_reports.h).
 //
 //   Expose             adds to the update region, marked for erasing
 //   ConfigureNotify    new client geometry: WM_MOVE / WM_SIZE (sent)
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <map>
 
-#include "message_queue.h"
+#include "driver_reports.h"
 #include "x11_driver.h"
 
 using namespace win32;
@@ -44,17 +44,17 @@ std::map<::Window, x11::OwnXWindow*>& OwnWindows() {
     }
 }
 
-// The frame widths the manager publishes, if it has.
-bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& frame) {
+}  // namespace
+
+bool x11::ReadFrameExtents(x11::Connection& connection, ::Window xWindow, RECT& frame) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool read = false;
     x11::ErrorTrap trap(connection.display);
-    if (XGetWindowProperty(connection.display, StateOf(window).XWindow,
-                           connection.atoms.NetFrameExtents, 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(connection.display, xWindow, connection.atoms.NetFrameExtents, 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && count == 4) {
         const auto* widths = reinterpret_cast<unsigned long*>(data);
         // The property lists left, right, top, bottom.
@@ -65,6 +65,8 @@ bool ReadFrameExtents(x11::Connection& connection, const Wnd& window, RECT& fram
     if (data != nullptr) XFree(data);
     return read;
 }
+
+namespace {
 
 // The frame measured on the window tree, for a manager that publishes no
 // extents: how far the outer edges of its top-level window (border included)
@@ -107,7 +109,7 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
     x11::XWindowState& state = StateOf(*window);
     const bool first = !state.FrameKnown;
-    window->Frame = frame;
+    report::Frame(window->Handle, frame);
     state.FrameKnown = true;
     if (!first || !state.KeepRequestedOuter) return;
     const SIZE client{std::max<LONG>(1, state.RequestedOuter.cx - frame.left - frame.right),
@@ -115,19 +117,20 @@ void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT&
     if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
     state.LastConfigureRequest = NextRequest(connection.display);
     XResizeWindow(connection.display, state.XWindow, client.cx, client.cy);
-    SetClientGeometry(window, window->ClientOrigin, client);
+    report::Geometry(window->Handle, window->ClientOrigin, client);
 }
 
 void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
     RECT frame{};
-    if (ReadFrameExtents(connection, *window, frame)) TakeFrame(connection, window, frame);
+    if (x11::ReadFrameExtents(connection, StateOf(*window).XWindow, frame))
+        TakeFrame(connection, window, frame);
 }
 
 void OnReparent(x11::Connection& connection, const WindowPtr& window, ::Window parent) {
     x11::XWindowState& state = StateOf(*window);
     state.XParent = parent;
     if (parent == connection.root) {
-        window->Frame = RECT{0, 0, 0, 0};
+        report::Frame(window->Handle, RECT{0, 0, 0, 0});
         state.FrameKnown = false;
         state.FrameFromTree = false;
         return;
@@ -162,7 +165,7 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
             origin = POINT{x, y};
         if (trap.Failed()) origin = window->ClientOrigin;
     }
-    SetClientGeometry(window, origin, SIZE{event.width, event.height});
+    report::Geometry(window->Handle, origin, SIZE{event.width, event.height});
     RECT frame{};
     if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
@@ -173,13 +176,7 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     if (event.message_type != connection.atoms.WmProtocols || event.format != 32) return;
     const Atom protocol = static_cast<Atom>(event.data.l[0]);
     if (protocol == connection.atoms.WmDeleteWindow) {
-        // A disabled window (its owner shows a modal box) ignores the close button.
-        if (!window->Enabled) return;
-        MSG close{};
-        close.hwnd = window->Handle;
-        close.message = WM_CLOSE;
-        close.time = GetTickCount();
-        QueueInput(close);
+        report::CloseAsked(window->Handle);
     } else if (protocol == connection.atoms.NetWmPing) {
         XEvent reply;
         reply.xclient = event;
@@ -218,27 +215,14 @@ WPARAM VirtualKey(KeySym keysym) {
 }
 
 void OnKey(const WindowPtr& window, XKeyEvent& event) {
-    if (!window->Enabled) return;
-    const WPARAM key = VirtualKey(XLookupKeysym(&event, 0));
-    if (key == 0) return;
-    const unsigned scanCode = event.keycode >= 8 ? event.keycode - 8 : 0;
-    MSG msg{};
-    msg.hwnd = window->Handle;
-    msg.time = static_cast<DWORD>(event.time);
-    msg.wParam = key;
-    msg.lParam = 1 | static_cast<LPARAM>((scanCode & 0xFF) << 16);
-    // With Alt held (or for Alt itself) a key is a system key, which
-    // DefWindowProc acts on (Alt+F4 closes the window).
-    const bool altHeld = (event.state & Mod1Mask) != 0;
-    const bool system = altHeld || key == VK_MENU;
-    if (altHeld) msg.lParam |= static_cast<LPARAM>(1) << 29;
-    if (event.type == KeyPress) {
-        msg.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    } else {
-        msg.message = system ? WM_SYSKEYUP : WM_KEYUP;
-        msg.lParam |= static_cast<LPARAM>(0xC0000000u);
-    }
-    QueueInput(msg);
+    report::Key key;
+    key.VirtualKey = VirtualKey(XLookupKeysym(&event, 0));
+    if (key.VirtualKey == 0) return;
+    key.ScanCode = event.keycode >= 8 ? event.keycode - 8 : 0;
+    key.Down = event.type == KeyPress;
+    key.AltHeld = (event.state & Mod1Mask) != 0;
+    key.Time = static_cast<DWORD>(event.time);
+    report::KeyInput(window->Handle, key);
 }
 
 void TranslateEvent(x11::Connection& connection, XEvent& event) {
@@ -253,9 +237,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
     switch (event.type) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
-            const RECT rect{e.x, e.y, e.x + e.width, e.y + e.height};
-            AddToUpdate(*window, &rect, true);
-            window->Exposed = true;
+            report::Exposed(window->Handle, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
             break;
         }
         case ConfigureNotify:
@@ -266,11 +248,12 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
             break;
         case MapNotify:
             StateOf(*window).Mapped = true;
+            report::Mapped(window->Handle);
             OnMapped(connection, *window);
             break;
         case UnmapNotify:
             StateOf(*window).Mapped = false;
-            window->Exposed = false;
+            report::Unmapped(window->Handle);
             break;
         case PropertyNotify:
             if (event.xproperty.atom == connection.atoms.NetFrameExtents)
@@ -282,13 +265,13 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         case FocusIn:
             if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
             if (event.xfocus.detail == NotifyPointer) break;
-            SetActiveAndFocus(window->Handle);
+            report::FocusGained(window->Handle);
             break;
         case FocusOut:
             if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
             if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
                 break;
-            ClearActiveAndFocus(window->Handle);
+            report::FocusLost(window->Handle);
             break;
         case KeyPress:
         case KeyRelease:
@@ -317,12 +300,6 @@ void AddOwnXWindow(::Window window, OwnXWindow* handler) {
 
 void RemoveOwnXWindow(::Window window) {
     OwnWindows().erase(window);
-}
-
-void ReadFrameExtentsOf(Wnd& window) {
-    Connection* connection = Connection::IfOpen();
-    if (connection != nullptr && ReadFrameExtents(*connection, window, window.Frame))
-        StateOf(window).FrameKnown = true;
 }
 
 }  // namespace win32::x11

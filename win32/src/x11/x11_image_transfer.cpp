@@ -32,12 +32,21 @@
 #include <cstring>
 #include <vector>
 
+#include "user_options.h"
+
 namespace win32::x11 {
 namespace {
+
+// The server's mapping of a block.
+struct AttachedSegment : LenderRecord {
+    XShmSegmentInfo Info{};
+};
 
 class ServerLender : public PixelBlockLender {
 public:
     explicit ServerLender(Connection& connection) : connection_(connection) {}
+
+    bool TakesSharedMemory() const override { return !MitShmSwitchedOff(); }
 
     void WaitUntilReturned(PixelBlock& block) override {
         WaitFor(block.LentMark);
@@ -52,11 +61,11 @@ public:
     }
 
     void Forget(PixelBlock& block) override {
-        auto* segment = static_cast<XShmSegmentInfo*>(block.LenderRecord);
+        auto* segment = static_cast<AttachedSegment*>(block.Record);
         if (segment == nullptr) return;
-        XShmDetach(connection_.display, segment);
+        XShmDetach(connection_.display, &segment->Info);
         delete segment;
-        block.LenderRecord = nullptr;
+        block.Record = nullptr;
     }
 
     // The server's mapping of the block, made on first use: a memfd is passed
@@ -64,19 +73,20 @@ public:
     // (another host, or no descriptor passing for a memfd) refuses, and
     // MIT-SHM is off from then on.
     XShmSegmentInfo* Attach(PixelBlock& block) {
-        if (block.LenderRecord != nullptr) return static_cast<XShmSegmentInfo*>(block.LenderRecord);
-        auto* segment = new XShmSegmentInfo{};
+        if (block.Record != nullptr) return &static_cast<AttachedSegment*>(block.Record)->Info;
+        auto* record = new AttachedSegment;
+        XShmSegmentInfo* segment = &record->Info;
         segment->shmid = block.ShmId;
         segment->shmaddr = reinterpret_cast<char*>(block.Data);
         segment->readOnly = True;
         const bool attached =
             block.MemFd >= 0 ? AttachFd(block.MemFd, segment) : AttachSegment(segment);
         if (!attached) {
-            delete segment;
+            delete record;
             connection_.ShmRefused();
             return nullptr;
         }
-        block.LenderRecord = segment;
+        block.Record = record;
         return segment;
     }
 
@@ -129,11 +139,7 @@ private:
 };
 
 ServerLender& Lender(Connection& connection) {
-    static ServerLender* lender = [&] {
-        auto* made = new ServerLender(connection);
-        SetPixelBlockLender(made);
-        return made;
-    }();
+    static auto* lender = new ServerLender(connection);
     return *lender;
 }
 
@@ -284,6 +290,10 @@ void PutOverTheConnection(const Put& put, bool sendsAsItLies) {
 }
 
 }  // namespace
+
+PixelBlockLender& BlockLender(Connection& connection) {
+    return Lender(connection);
+}
 
 void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
                int sy, int x, int y, int cx, int cy) {

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "gdi_objects.h"
-#include "link_seams.h"
+#include "pixel_memory.h"
+#include "x11_link_seams.h"
 #include "x11_connection.h"
 
 namespace win32::x11 {
@@ -14,9 +15,8 @@ namespace win32::x11 {
 void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
                int sy, int x, int y, int cx, int cy);
 
-// How the last PutBitmap went to the server, for tests and benchmarks;
-// defined in the test library only (testing/win32_testing.cpp), which hears
-// of each put through seams::Transferred.
-TransferPath LastTransferPath();
+// Who the server reads the blocks PutBitmap lends it from, as the driver
+// hands it out (Driver::PixelLender).
+PixelBlockLender& BlockLender(Connection& connection);
 
 }  // namespace win32::x11

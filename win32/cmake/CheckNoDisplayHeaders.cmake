@@ -1,0 +1,26 @@
+# Fails if any object under DIRS (a ;-separated list of object folders)
+# included a display system's header, directly or through another header,
+# as the compiler's dependency files of those objects record it.
+#   cmake -DDIRS=<dir>[;<dir>...] -P CheckNoDisplayHeaders.cmake
+set(found 0)
+set(offenders "")
+foreach(dir IN LISTS DIRS)
+  file(GLOB_RECURSE depfiles "${dir}/*.o.d")
+  foreach(depfile IN LISTS depfiles)
+    math(EXPR found "${found} + 1")
+    file(STRINGS "${depfile}" lines REGEX "(/X11/|/xcb/|wayland-|libdecor|xkbcommon)")
+    if(lines)
+      list(GET lines 0 first)
+      string(STRIP "${first}" first)
+      string(APPEND offenders "\n  ${depfile}: ${first}")
+    endif()
+  endforeach()
+endforeach()
+if(found EQUAL 0)
+  message(FATAL_ERROR "no dependency files under ${DIRS}: nothing to judge (build first, "
+                      "with a generator that keeps them, such as Unix Makefiles)")
+endif()
+if(offenders)
+  message(FATAL_ERROR "the semantic side includes a display system's header:${offenders}")
+endif()
+message(STATUS "${found} objects, none includes a display system's header")

@@ -1,0 +1,8 @@
+// The shipped answer: nobody listens.
+#include "x11_link_seams.h"
+
+namespace win32::x11::seams {
+
+__attribute__((weak)) void Transferred(TransferPath) {}
+
+}  // namespace win32::x11::seams
