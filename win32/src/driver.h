@@ -150,8 +150,10 @@ const DriverEntry* ChooseDriver(const std::vector<DriverEntry>& builtIn,
 // The driver in use: the one opened, else the null driver. Never opens one.
 Driver& CurrentDriver();
 // The driver chosen, its display opened on first use; the null driver, with
-// the reason, when it cannot be opened. Chosen and opened only once: a
-// failed open has already said why, and trying again would only say it again.
+// the reason, when it cannot be opened. Once one is open it stays. A failed
+// choice is not made again while the environment it read is the same (the
+// failed open has already said why, and trying again would only say it
+// again); with another DISPLAY, say, it is made afresh.
 Driver& OpenDriver();
 // Whether `driver` shows windows (it is not the null driver).
 bool HasDisplay(const Driver& driver);
