@@ -30,7 +30,13 @@ PixelBlockLender* Lender() {
 
 // Free blocks, most recently released last. Never destroyed: the blocks stay
 // reachable until the process ends, and no static destructor runs after X.
-std::vector<PixelBlock*>& g_pool = *new std::vector<PixelBlock*>;
+// Room for one more than it keeps is had at once, so that releasing a block
+// (in a bitmap's destructor) never allocates.
+std::vector<PixelBlock*>& g_pool = *[] {
+    auto* pool = new std::vector<PixelBlock*>;
+    pool->reserve(kPoolBlocks + 1);
+    return pool;
+}();
 
 bool SharedMemoryWanted() {
     // Before a display is open, the driver to come is likely to want them.
