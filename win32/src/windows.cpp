@@ -25,7 +25,8 @@ constexpr int kDefaultHeight = 480;
 // The window's text, in the layer and on the display; left as it was when
 // memory for it cannot be had.
 void ApplyText(Wnd& window, const char* text) {
-    std::string previous = std::exchange(window.Text, text != nullptr ? text : "");
+    std::string previous = text != nullptr ? text : "";
+    window.Text.swap(previous);
     try {
         CurrentDriver().SetText(window);
     } catch (const std::bad_alloc&) {
