@@ -54,8 +54,9 @@ public:
         DisplayLog().push_back(line);
     }
     void Fill(const RECT& rect, COLORREF) override { DisplayLog().push_back("fill " + Text(rect)); }
-    void Put(const win32::Bitmap&, int, int, int x, int y, int cx, int cy) override {
+    bool Put(const win32::Bitmap&, int, int, int x, int y, int cx, int cy) override {
         DisplayLog().push_back("put " + Text(RECT{x, y, x + cx, y + cy}));
+        return true;
     }
 };
 

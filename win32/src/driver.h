@@ -40,8 +40,9 @@ public:
     virtual ~WindowCanvas() = default;
     virtual void Fill(const RECT& rect, COLORREF color) = 0;
     // Puts cx x cy pixels of `source`, from (sx, sy), at (x, y); the rectangle
-    // lies inside the source.
-    virtual void Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) = 0;
+    // lies inside the source. False, with the last error set, when the
+    // picture could not be sent (BitBlt then fails).
+    virtual bool Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) = 0;
 };
 
 // MessageBox's dialog on the display, open while the object lives. The

@@ -15,7 +15,7 @@ namespace {
 class NullCanvas : public WindowCanvas {
 public:
     void Fill(const RECT&, COLORREF) override {}
-    void Put(const Bitmap&, int, int, int, int, int, int) override {}
+    bool Put(const Bitmap&, int, int, int, int, int, int) override { return true; }
 };
 
 // No display: no window can be made (CreateWindowEx asks HasDisplay first),

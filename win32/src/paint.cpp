@@ -68,8 +68,7 @@ struct WindowDc : DeviceContext {
             Pending.reset();
         else
             FlushFill();
-        Canvas->Put(source, sx, sy, x, y, cx, cy);
-        return TRUE;
+        return Canvas->Put(source, sx, sy, x, y, cx, cy) ? TRUE : FALSE;
     }
 
     // Sends the fill held back, if any; called before any other drawing and
