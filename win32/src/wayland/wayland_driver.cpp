@@ -450,19 +450,24 @@ public:
         }
     }
 
-    void Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) override {
+    bool Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) override {
         const RECT target{x, y, x + cx, y + cy};
         for (const RECT& clip : rects_) {
             const RECT r = Intersection(target, clip);
             if (Empty(r)) continue;
             ShmBuffer* b = Buffer();
-            if (!b) return;
+            if (!b) {
+                // No shm buffer of the window's size could be had.
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return false;
+            }
             for (LONG row = r.top; row < r.bottom; ++row) {
                 const uint32_t* from = source.Row(sy + (row - y)) + sx + (r.left - x);
                 CopyOpaque(b->Row(row) + r.left, from, r.right - r.left);
             }
             AddTo(window_.Damage, r);
         }
+        return true;
     }
 
 private:
