@@ -5,13 +5,14 @@
 // gives one (sway tiles), and where the program draws its own frame
 // (libdecor on weston) the outer rectangle is the one asked for.
 //
-// The layer opens its display once per process: each case runs in a process
-// of its own, as ctest runs them.
+// The layer opens its display once per process, so each case runs the
+// window in a child process of its own and asserts on what it measured.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include "Compositor.h"
-#include "driver.h"
 
 namespace wl_e2e {
 namespace {
@@ -66,74 +67,114 @@ HWND ShowDesignedWindow(const Compositor& c) {
     return window;
 }
 
-::testing::AssertionResult FreshProcess() {
-    if (win32::HasDisplay(win32::CurrentDriver()))
-        return ::testing::AssertionFailure() << "the layer has a display already: run one case "
-                                                "per process (ctest does)";
-    return ::testing::AssertionSuccess();
+// What a child measured of its window.
+struct Measured {
+    bool Made = false, Painted = false, Tiled = false, Shown = false;
+    RECT Outer{}, Client{}, ClientAsked{};
+    POINT Origin{};
+    SIZE LastSize{};
+    Rect OnScreen;
+};
+
+void Measure(HWND window, Measured& m) {
+    m.Made = window != nullptr;
+    if (!window) return;
+    m.Painted = g_paints > 0;
+    GetWindowRect(window, &m.Outer);
+    GetClientRect(window, &m.Client);
+    m.Origin = POINT{0, 0};
+    ClientToScreen(window, &m.Origin);
+    m.LastSize = g_lastSize;
+}
+
+// Runs `body` in a child process and returns what it measured.
+template <typename Body>
+Measured InChild(Body body) {
+    Measured m;
+    int fds[2];
+    if (pipe(fds) != 0) return m;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Measured made = body();
+        ssize_t ignored = write(fds[1], &made, sizeof made);
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = Measured{};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return m;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
 // libdecor's frame around the client: the outer rectangle is the one asked
 // for, at the place asked for; the client area is what the frame leaves.
 TEST(WaylandGeometry, OwnFrameKeepsTheDesignedOuterRectangle) {
-    ASSERT_TRUE(FreshProcess());
     Weston weston;
     ASSERT_TRUE(weston.Started()) << weston.Process().Stderr();
-    HWND window = ShowDesignedWindow(weston);
-    ASSERT_NE(window, nullptr);
-    ASSERT_GT(g_paints, 0) << "never painted";
-    RECT outer{}, client{};
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    EXPECT_EQ(outer.left, Left);
-    EXPECT_EQ(outer.top, Top);
-    EXPECT_EQ(outer.right, Left + Width);
-    EXPECT_EQ(outer.bottom, Top + Height);
-    EXPECT_EQ(client.right, Width);
-    EXPECT_GT(client.bottom, 0);
-    EXPECT_LT(client.bottom, Height) << "no title bar taken from the outer height";
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    EXPECT_EQ(origin.x, Left);
-    EXPECT_EQ(origin.y, Top + Height - client.bottom);
-    DestroyWindow(window);
+    const Measured m = InChild([&] {
+        Measured m;
+        Measure(ShowDesignedWindow(weston), m);
+        return m;
+    });
+    ASSERT_TRUE(m.Made);
+    ASSERT_TRUE(m.Painted) << "never painted";
+    EXPECT_EQ(m.Outer.left, Left);
+    EXPECT_EQ(m.Outer.top, Top);
+    EXPECT_EQ(m.Outer.right, Left + Width);
+    EXPECT_EQ(m.Outer.bottom, Top + Height);
+    EXPECT_EQ(m.Client.right, Width);
+    EXPECT_GT(m.Client.bottom, 0);
+    EXPECT_LT(m.Client.bottom, Height) << "no title bar taken from the outer height";
+    EXPECT_EQ(m.Origin.x, Left);
+    EXPECT_EQ(m.Origin.y, Top + Height - m.Client.bottom);
 }
 
 // sway draws the frame and tiles the window: the client area is the tile,
 // the output's whole size, and WM_SIZE says so; the place stays the designed one.
 TEST(WaylandGeometry, CompositorsSizeIsFinalAndThePlaceStays) {
-    ASSERT_TRUE(FreshProcess());
     Sway sway;
     ASSERT_TRUE(sway.Started()) << sway.Process().Stderr();
-    HWND window = ShowDesignedWindow(sway);
-    ASSERT_NE(window, nullptr);
-    ASSERT_GT(g_paints, 0) << "never painted";
-    // sway's first configure leaves the size to the client; the tile's
-    // comes once the window is mapped.
-    RECT outer{}, client{};
-    auto tiled = [&] {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-        GetClientRect(window, &client);
-        return client.right == OutputWidth && client.bottom == OutputHeight;
-    };
-    EXPECT_TRUE(WaitUntil(tiled, milliseconds(5000), milliseconds(5)))
-        << "the client area stays " << client.right << "x" << client.bottom;
-    GetWindowRect(window, &outer);
-    EXPECT_EQ(g_lastSize.cx, OutputWidth);
-    EXPECT_EQ(g_lastSize.cy, OutputHeight);
-    EXPECT_EQ(outer.left, Left);
-    EXPECT_EQ(outer.top, Top);
-    EXPECT_EQ(outer.right, Left + OutputWidth);
-    EXPECT_EQ(outer.bottom, Top + OutputHeight);
-    // A size the program asks for while tiled is answered with the tile's.
-    SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 300) << "the program's own request takes effect at once";
-    WaitUntil(tiled, milliseconds(5000), milliseconds(5));
-    EXPECT_EQ(client.right, OutputWidth);
-    EXPECT_EQ(client.bottom, OutputHeight);
-    DestroyWindow(window);
+    const Measured m = InChild([&] {
+        Measured m;
+        HWND window = ShowDesignedWindow(sway);
+        if (!window) return m;
+        // sway's first configure leaves the size to the client; the tile's
+        // comes once the window is mapped.
+        RECT client{};
+        auto tiled = [&] {
+            PumpMessages();
+            GetClientRect(window, &client);
+            return client.right == OutputWidth && client.bottom == OutputHeight;
+        };
+        m.Tiled = WaitUntil(tiled, milliseconds(5000), milliseconds(5));
+        Measure(window, m);
+        // A size the program asks for while tiled takes effect at once, and
+        // the tile's comes back.
+        SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(window, &m.ClientAsked);
+        WaitUntil(tiled, milliseconds(5000), milliseconds(5));
+        m.Client = client;
+        return m;
+    });
+    ASSERT_TRUE(m.Made);
+    ASSERT_TRUE(m.Painted) << "never painted";
+    EXPECT_TRUE(m.Tiled) << "the client area stays " << m.Client.right << "x" << m.Client.bottom;
+    EXPECT_EQ(m.LastSize.cx, OutputWidth);
+    EXPECT_EQ(m.LastSize.cy, OutputHeight);
+    EXPECT_EQ(m.Outer.left, Left);
+    EXPECT_EQ(m.Outer.top, Top);
+    EXPECT_EQ(m.Outer.right, Left + OutputWidth);
+    EXPECT_EQ(m.Outer.bottom, Top + OutputHeight);
+    EXPECT_EQ(m.ClientAsked.right, 300);
+    EXPECT_EQ(m.Client.right, OutputWidth);
+    EXPECT_EQ(m.Client.bottom, OutputHeight);
 }
 
 // On an output scaled by 2 the window keeps its size in the program's
@@ -141,27 +182,29 @@ TEST(WaylandGeometry, CompositorsSizeIsFinalAndThePlaceStays) {
 // the compositor's logical pixels (it scales the picture up to twice that on
 // the output), rather than half of it.
 TEST(WaylandGeometry, ScaledOutputKeepsTheDesignedSizeInProgramPixels) {
-    ASSERT_TRUE(FreshProcess());
     Sway sway("output HEADLESS-1 scale 2\nfor_window [title=Form1] floating enable\n");
     ASSERT_TRUE(sway.Started()) << sway.Process().Stderr();
-    HWND window = ShowDesignedWindow(sway);
-    ASSERT_NE(window, nullptr);
-    ASSERT_GT(g_paints, 0) << "never painted";
-    std::optional<Rect> shown;
-    RECT client{};
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-            shown = sway.WindowRect("", "Form1");
-            return shown && shown->Width == Width && shown->Height == Height;
-        },
-        milliseconds(5000), milliseconds(5)))
-        << "sway shows it at " << (shown ? *shown : Rect{});
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, Width);
-    EXPECT_EQ(client.bottom, Height);
-    DestroyWindow(window);
+    const Measured m = InChild([&] {
+        Measured m;
+        HWND window = ShowDesignedWindow(sway);
+        if (!window) return m;
+        std::optional<Rect> shown;
+        m.Shown = WaitUntil(
+            [&] {
+                PumpMessages();
+                shown = sway.WindowRect("", "Form1");
+                return shown && shown->Width == Width && shown->Height == Height;
+            },
+            milliseconds(5000), milliseconds(5));
+        if (shown) m.OnScreen = *shown;
+        Measure(window, m);
+        return m;
+    });
+    ASSERT_TRUE(m.Made);
+    ASSERT_TRUE(m.Painted) << "never painted";
+    EXPECT_TRUE(m.Shown) << "sway shows it at " << m.OnScreen;
+    EXPECT_EQ(m.Client.right, Width);
+    EXPECT_EQ(m.Client.bottom, Height);
 }
 
 }  // namespace
