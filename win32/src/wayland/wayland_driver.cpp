@@ -91,7 +91,12 @@ class WaylandDriver;
 
 class WaylandWindow final : public NativeWindow {
 public:
-    explicit WaylandWindow(HWND handle) : Handle(handle) {}
+    WaylandWindow(HWND handle, std::vector<WaylandWindow*>& all) : Handle(handle), all_(all) {
+        all_.push_back(this);
+    }
+    // The window record may let its native window go without Destroy.
+    ~WaylandWindow() override { Forget(); }
+    void Forget() { all_.erase(std::remove(all_.begin(), all_.end(), this), all_.end()); }
 
     const HWND Handle;
     std::unique_ptr<Toplevel> Top;
@@ -129,6 +134,9 @@ public:
         Front = nullptr;
         Damage = RECT{0, 0, 0, 0};
     }
+
+private:
+    std::vector<WaylandWindow*>& all_;
 };
 
 WaylandWindow& StateOf(Wnd& window) {
@@ -154,7 +162,7 @@ public:
     LONG LargestSize() const override { return kLargestSize; }
 
     CreatedWindow Create(const Wnd& window, const RECT& outer, bool) override {
-        auto state = std::make_unique<WaylandWindow>(window.Handle);
+        auto state = std::make_unique<WaylandWindow>(window.Handle, windows_);
         WaylandWindow* w = state.get();
         w->OuterOrigin = POINT{outer.left, outer.top};
         const SIZE asked{std::clamp<LONG>(outer.right - outer.left, 1, kLargestSize),
@@ -172,7 +180,6 @@ public:
         w->Top->SetTitle(TextForDisplay(window.Text));
         w->Top->SetAppId(kAppId);
         if (WaylandWindow* owner = Find(window.Owner)) w->Top->SetParent(owner->Top.get());
-        windows_.push_back(w);
         // The first commit, with no buffer, shows nothing: it asks for the
         // first configure, which tells the frame and the compositor's size.
         w->Top->Map(asked.cx, asked.cy);
@@ -195,7 +202,7 @@ public:
     void Destroy(Wnd& window) override {
         if (!Exists(window)) return;
         WaylandWindow& w = StateOf(window);
-        windows_.erase(std::remove(windows_.begin(), windows_.end(), &w), windows_.end());
+        w.Forget();
         w.DropPictures();
         w.Pool.reset();
         w.Top.reset();
