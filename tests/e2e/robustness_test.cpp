@@ -249,8 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Storms, ImpossibleBuffer, ::testing::ValuesIn(StormCase
 // have, or memory that never comes back for a buffer of the size the user
 // made (the test controls' pixel limit, on a window that fits the screen).
 enum class LastingFailure { ImpossibleSize, NoMemory };
-// What the user does once the error is dismissed.
-enum class WayOut { Close, Shrink };
+// What the user does once the error is dismissed, before closing the window:
+// nothing, set it back to its size, or minimise and restore it.
+enum class WayOut { Close, Shrink, Restore };
 
 struct LastingCase {
     Manager WindowManager;
@@ -262,7 +263,9 @@ std::string LastingCaseName(const ::testing::TestParamInfo<LastingCase>& info) {
     const LastingCase& c = info.param;
     return ManagerName(c.WindowManager) +
            (c.Failure == LastingFailure::ImpossibleSize ? "_ImpossibleSize" : "_NoMemory") +
-           (c.Out == WayOut::Close ? "_Close" : "_Shrink");
+           (c.Out == WayOut::Close    ? "_Close"
+            : c.Out == WayOut::Shrink ? "_Shrink"
+                                      : "_Restore");
 }
 
 // The designed window's buffer fits under this limit; one of 1200 x 1000 does not.
@@ -351,6 +354,30 @@ TEST_P(PaintThatKeepsFailing, TheDialogComesOnceAndTheWindowStaysTheUsers) {
         EXPECT_TRUE(session.ShowsChartAtSize("after-shrink", original.Width, original.Height));
         EXPECT_TRUE(session.Dialogs().empty()) << "an error for a size that can be painted";
     }
+    if (c.Out == WayOut::Restore) {
+        const auto viewable = [&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(x.Get(), w, &a) && a.map_state == IsViewable;
+        };
+        XIconifyWindow(x.Get(), w, DefaultScreen(x.Get()));
+        x.Sync();
+        ASSERT_TRUE(WaitUntil([&] { return !viewable(); }, PaintTimeout)) << "not minimised";
+        // As a task bar restores it.
+        const long data[5] = {2, CurrentTime, 0, 0, 0};
+        x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_ACTIVE_WINDOW"), 32, data);
+        ASSERT_TRUE(WaitUntil(viewable, PaintTimeout)) << "not restored";
+        // Shown again, the window tries its paint once more; should that show
+        // the error, it is dismissed as the user would.
+        if (WaitUntil([&] { return !session.Dialogs().empty(); }, milliseconds(2000),
+                      milliseconds(20))) {
+            for (Window d : session.Dialogs()) x.PressKey(d, XK_Return);
+            EXPECT_TRUE(WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(5000),
+                                  milliseconds(10)));
+            shown = 0;
+            watch(milliseconds(2000));
+            EXPECT_EQ(shown, 0u) << "the error dialog came back after the one the restore brought";
+        }
+    }
     x.RequestClose(w, session.Managed());
     EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
 }
@@ -359,8 +386,10 @@ std::vector<LastingCase> LastingCases() {
     std::vector<LastingCase> cases;
     for (Manager manager : {Manager::Openbox, Manager::Unmanaged})
         for (LastingFailure failure : {LastingFailure::ImpossibleSize, LastingFailure::NoMemory})
-            for (WayOut out : {WayOut::Close, WayOut::Shrink})
-                cases.push_back({manager, failure, out});
+            for (WayOut out : {WayOut::Close, WayOut::Shrink, WayOut::Restore})
+                // Minimising is the manager's.
+                if (out != WayOut::Restore || manager != Manager::Unmanaged)
+                    cases.push_back({manager, failure, out});
     return cases;
 }
 
