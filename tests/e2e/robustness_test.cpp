@@ -396,6 +396,38 @@ std::vector<LastingCase> LastingCases() {
 INSTANTIATE_TEST_SUITE_P(Failures, PaintThatKeepsFailing, ::testing::ValuesIn(LastingCases()),
                          LastingCaseName);
 
+// Two heads side by side (Xephyr's Xinerama: 1600 x 1200, then 800 x 1200),
+// the form across their border with more of it on the right one: its error
+// goes on the right head, whole, not astride the border at the form's middle.
+TEST(ErrorDialogOnTwoHeads, LiesOnTheHeadWithMostOfTheForm) {
+    setenv("RADARCHART_WIN32_PIXEL_LIMIT", kPixelLimit, 1);
+    ServerOptions heads(24, {"+xinerama", "-screen", "800x1200x24"});
+    heads.Nested = true;
+    Session session(Manager::Unmanaged, TEST_CONTROLS_PROGRAM, heads);
+    unsetenv("RADARCHART_WIN32_PIXEL_LIMIT");
+    XConnection& x = session.X();
+    ASSERT_TRUE(session.Started());
+    const Window w = session.MainWindow();
+    const Rect right{VirtualDisplay::ScreenWidth, 0, 800, VirtualDisplay::ScreenHeight};
+
+    // 300 pixels on the left head, 460 on the right; a buffer too large to have.
+    x.MoveResize(w, VirtualDisplay::ScreenWidth - 300, 50, 760, 1100);
+    std::vector<Window> dialogs;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = session.Dialogs()).empty(); }, PaintTimeout,
+                          milliseconds(10)))
+        << "no error dialog with the form at " << x.OuterRect(w);
+    const Rect box = x.OuterRect(dialogs[0]);
+    EXPECT_TRUE(box.X >= right.X && box.X + box.Width <= right.X + right.Width && box.Y >= 0 &&
+                box.Y + box.Height <= right.Height)
+        << "the error dialog is at " << box << ", not on the head at " << right
+        << " that holds most of the form at " << x.OuterRect(w);
+    for (Window d : dialogs) x.PressKey(d, XK_Return);
+    ASSERT_TRUE(
+        WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(5000), milliseconds(10)));
+    x.SendDeleteWindow(w);
+    EXPECT_TRUE(EndsWithExitZero(session.Program(), "a close request"));
+}
+
 class ResizeStorm : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(ResizeStorm, CloseInTheMiddleOfTheStormExitsZero) {
