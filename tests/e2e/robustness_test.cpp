@@ -479,6 +479,63 @@ TEST_P(LostDisplay, EndsWithOneClearLineAndNonZeroExit) {
 INSTANTIATE_TEST_SUITE_P(Managers, LostDisplay,
                          ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
 
+// --- the window destroyed by another client -----------------------------------------
+
+// What `xdotool windowclose` does: XDestroyWindow on another client's window.
+void DestroyFromOutside(Session& session, Window w) {
+    ChildProcess xdotool({"/usr/bin/xdotool", "windowclose", std::to_string(w)},
+                         session.Display().Name());
+    const auto status = xdotool.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status && status->Exited && status->Code == 0) << xdotool.Stderr();
+}
+
+// The lines a program wrote to stderr after the first `skip` characters.
+std::vector<std::string> LinesAfter(const std::string& text, size_t skip) {
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(std::min(skip, text.size())));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The process ends, not as the user closing it would (exit 1), with one line
+// that says what happened.
+void ExpectEndsSayingDestroyed(ChildProcess& program, size_t stderrBefore) {
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running without its window";
+    EXPECT_TRUE(status->Exited && status->Code == 1) << status->Describe();
+    const std::vector<std::string> lines = LinesAfter(program.Stderr(), stderrBefore);
+    ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << program.Stderr();
+    EXPECT_NE(lines[0].find("destroyed by another program"), std::string::npos) << lines[0];
+}
+
+class DestroyedFromOutside : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(DestroyedFromOutside, EndsWithOneLineAndExitOne) {
+    Session session(GetParam());
+    ASSERT_TRUE(session.Started());
+    DestroyFromOutside(session, session.MainWindow());
+    ExpectEndsSayingDestroyed(session.Program(), 0);
+}
+
+// The error dialog (a paint that cannot succeed) runs a loop of its own; the
+// main window destroyed under it ends the program all the same.
+TEST_P(DestroyedFromOutside, EndsAlsoWhileTheErrorDialogIsUp) {
+    Session session(GetParam());
+    ASSERT_TRUE(session.Started());
+    XConnection& x = session.X();
+    const Window w = session.MainWindow();
+    ASSERT_TRUE(x.ResizeAndWait(w, 32767, 32767, PaintTimeout)) << x.ClientRect(w);
+    ASSERT_TRUE(WaitUntil([&] { return !session.Dialogs().empty(); }, PaintTimeout))
+        << "no error dialog; stderr:\n"
+        << session.Program().Stderr();
+    const size_t before = session.Program().Stderr().size();
+    DestroyFromOutside(session, w);
+    ExpectEndsSayingDestroyed(session.Program(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DestroyedFromOutside,
+                         ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
+
 // --- a hostile client ----------------------------------------------------------------
 
 // One kind of nonsense another client can do to the window.

@@ -103,6 +103,7 @@ TForm::TForm(TComponent* Owner, const TClassInfo& Class) : TComponent(Owner), cl
 }
 
 TForm::~TForm() {
+    destroying_ = true;
     if (handle_ != nullptr) {
         // WM_NCDESTROY clears handle_; clear it anyway should the window be gone.
         DestroyWindow(handle_);
@@ -186,6 +187,13 @@ void TForm::WndProc(TMessage& Message) {
             return;
         case CM_RELEASE:
             delete this;
+            return;
+        case WM_DESTROY:
+            // The main form's window gone while the form lives (destroyed
+            // from outside): the application cannot go on without it.
+            if (!destroying_ && Application != nullptr && Application->MainForm() == this)
+                Application->Terminate();
+            Message.Result = 0;
             return;
         default:
             Message.Result = DefWindowProc(handle_, Message.Msg, Message.WParam, Message.LParam);

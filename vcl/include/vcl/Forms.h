@@ -34,7 +34,8 @@ class TPropertyTable;
 // RT_RCDATA resource named after the class in upper case (TFORM1 for TForm1)
 // and binds its events to the methods the class publishes. The window itself
 // is made when first needed (Handle); until then the position, size and
-// caption are kept here and given to the window when it is made.
+// caption are kept here and given to the window when it is made. The main
+// form's window destroyed by anything but the form ends the application.
 //
 // C++ cannot tell a base class's constructor the class being constructed, so
 // each form class hands its TClassInfo to this constructor:
@@ -108,6 +109,7 @@ private:
 
     const TClassInfo* class_;
     HWND handle_ = nullptr;
+    bool destroying_ = false;  // in the destructor, which destroys the window
     int left_ = 0;
     int top_ = 0;
     int width_ = 320;

@@ -117,7 +117,7 @@ public:
     ~XMessageDialog() override {
         RemoveOwnXWindow(window_);
         XFreeGC(c_.display, gc_);
-        XDestroyWindow(c_.display, window_);
+        if (!destroyed_) XDestroyWindow(c_.display, window_);
         if (font_ != nullptr) XFreeFont(c_.display, font_);
         XFlush(c_.display);
     }
@@ -128,6 +128,10 @@ public:
         switch (event.type) {
             case Expose:
                 if (event.xexpose.count == 0) Draw();
+                break;
+            case DestroyNotify:
+                // Another client destroyed the box: nobody can answer it now.
+                destroyed_ = done_ = true;
                 break;
             case MapNotify: {
                 ErrorTrap trap(c_.display);
@@ -316,7 +320,7 @@ private:
     RECT button_{};
     ::Window window_ = 0;
     GC gc_ = nullptr;
-    bool done_ = false, pressed_ = false;
+    bool done_ = false, pressed_ = false, destroyed_ = false;
 };
 
 }  // namespace
