@@ -215,8 +215,9 @@ TEST_P(ImpossibleBuffer, SurvivesRandomSizesAndRecoversByItself) {
                                << " s) while its paint could not succeed";
     ASSERT_TRUE(program.Running()) << program.Stderr();
 
-    // The user undoes it. Dismissing first lets the program try again at the
-    // impossible size, which may show the error again: that one goes too.
+    // The user undoes it. Dismissing first lets the program try once more at
+    // the impossible size; that try fails without a dialog (see
+    // PaintThatKeepsFailing), and any dialog that did come goes too.
     if (c.Order == Recovery::DismissThenResize) DismissShown(session, most);
     ASSERT_TRUE(x.ResizeAndWait(w, original.Width, original.Height, PaintTimeout))
         << x.ClientRect(w);
