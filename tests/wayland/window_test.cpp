@@ -211,7 +211,7 @@ TEST_F(SwayTest, CompositorGoneEndsWithOneLineNamingItAndExitOne) {
 TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
     // 1600 x 1200 (tiled) is 7.7 MB of pixels; 2000 x 1500 is 12 MB.
     auto program =
-        StartProgram(sway_, {"RADARCHART_WIN32_PIXEL_LIMIT=8000000", "WAYLAND_DEBUG=client"}, PIXEL_LIMITED_PROGRAM);
+        StartProgram(sway_, {"RADARCHART_WIN32_PIXEL_LIMIT=8000000"}, PIXEL_LIMITED_PROGRAM);
     const auto tiled = MainWindow();
     ASSERT_TRUE(tiled) << program->Stderr();
     ASSERT_TRUE(ShowsChart(sway_, *tiled, "before-impossible"));
