@@ -145,8 +145,8 @@ private:
         if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0) return false;
         pixels_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int32_t(bytes));
-        buffer_ = wl_shm_pool_create_buffer(pool, 0, int32_t(w), int32_t(h), int32_t(stride),
-                                            format);
+        buffer_ =
+            wl_shm_pool_create_buffer(pool, 0, int32_t(w), int32_t(h), int32_t(stride), format);
         wl_shm_pool_destroy(pool);
         close(fd);
         bufferFormat_ = format;
