@@ -221,22 +221,24 @@ bool DecodeIconImage(const void* data, size_t size, IconImage& image) {
     return DecodeDib(bytes, size, image);
 }
 
-HICON SmallIconFor(HICON icon) {
+HICON SmallIconFor(HICON icon, bool shared) {
     const Icon* big = FindIcon(icon);
     if (big == nullptr || big->IsCursor) return nullptr;
     auto small = std::make_unique<Icon>(*big);
     small->Size = SIZE{kSmallIconSize, kSmallIconSize};
-    small->Shared = true;  // the class's; it goes with the program
+    small->Shared = shared;
     return Add(std::move(small));
+}
+
+HICON WindowSmallIcon(const Wnd& window) {
+    if (window.SmallIcon != nullptr) return window.SmallIcon;
+    return window.BigIcon != nullptr ? window.SmallIcon2 : window.Class->SmallIcon;
 }
 
 std::vector<const IconImage*> WindowIconImages(const Wnd& window) {
     const HICON big = window.BigIcon != nullptr ? window.BigIcon : window.Class->Icon;
-    const HICON small = window.SmallIcon != nullptr ? window.SmallIcon
-                        : window.BigIcon != nullptr ? window.BigIcon
-                                                    : window.Class->SmallIcon;
     std::vector<const IconImage*> images;
-    for (HICON handle : {big, small}) {
+    for (HICON handle : {big, WindowSmallIcon(window)}) {
         const Icon* icon = FindIcon(handle);
         if (icon == nullptr || icon->IsCursor) continue;
         for (const IconImage& image : icon->Images) {

@@ -37,9 +37,14 @@ struct Icon {
 // The icon or cursor a handle names, or null (also for a destroyed one).
 const Icon* FindIcon(HICON handle);
 
-// The small icon a class without hIconSm gets: the same pictures as `icon`,
-// loaded for the small size; null if `icon` is no icon.
-HICON SmallIconFor(HICON icon);
+// The small icon made for a class without hIconSm (shared: it lives as long
+// as the program) or a window given only a big icon (the caller's to
+// destroy): the same pictures as `icon`, loaded for the small size; null if
+// `icon` is no icon.
+HICON SmallIconFor(HICON icon, bool shared);
+// The small icon a window shows: its own, the one made from its own big
+// icon, or its class's.
+HICON WindowSmallIcon(const Wnd& window);
 
 // The pictures a window is shown with: those of its big and small icons
 // (WM_SETICON, else its class's), one per size, largest first.

@@ -43,9 +43,11 @@ struct Wnd {
     HINSTANCE Instance = nullptr;
     LONG_PTR UserData = 0;
     std::string Text;
-    // WM_SETICON's; null: the class's.
+    // WM_SETICON's; null: the class's. A big icon set without a small one
+    // gets a small one made from it (SmallIcon2, the layer's own).
     HICON BigIcon = nullptr;
     HICON SmallIcon = nullptr;
+    HICON SmallIcon2 = nullptr;
     bool Enabled = true;
     bool Destroying = false;
 

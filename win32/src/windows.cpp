@@ -43,6 +43,7 @@ void FinishDestroy(const WindowPtr& window) {
     Send(window, WM_DESTROY, 0, 0);
     Send(window, WM_NCDESTROY, 0, 0);
     DestroyNative(*window);
+    if (window->SmallIcon2 != nullptr) DestroyIcon(window->SmallIcon2);
     window->Class->Windows -= 1;
     RemoveWindow(window->Handle);
 }
@@ -137,7 +138,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx) {
     // As Win32 does, a class with a big icon and no small one gets a small
     // one made from the big.
     windowClass->SmallIcon =
-        lpwcx->hIconSm != nullptr ? lpwcx->hIconSm : SmallIconFor(lpwcx->hIcon);
+        lpwcx->hIconSm != nullptr ? lpwcx->hIconSm : SmallIconFor(lpwcx->hIcon, true);
     windowClass->Cursor = lpwcx->hCursor;
     if (!AddClass(windowClass)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
@@ -286,10 +287,14 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(window->Text.size());
         case WM_SETICON: {
-            HICON& slot = wParam == ICON_BIG ? window->BigIcon : window->SmallIcon;
             if (wParam != ICON_BIG && wParam != ICON_SMALL) return 0;
+            HICON& slot = wParam == ICON_BIG ? window->BigIcon : window->SmallIcon;
             const HICON previous = slot;
             slot = reinterpret_cast<HICON>(lParam);
+            if (window->SmallIcon2 != nullptr) DestroyIcon(window->SmallIcon2);
+            window->SmallIcon2 = window->BigIcon != nullptr && window->SmallIcon == nullptr
+                                     ? SmallIconFor(window->BigIcon, false)
+                                     : nullptr;
             if (Driver* driver = Driver::IfOpen()) driver->SetIcon(*window);
             return reinterpret_cast<LRESULT>(previous);
         }
@@ -300,10 +305,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
                 case ICON_SMALL:
                     return reinterpret_cast<LRESULT>(window->SmallIcon);
                 case ICON_SMALL2:
-                    // The small icon the system shows: one set, else the class's.
-                    return reinterpret_cast<LRESULT>(window->SmallIcon != nullptr
-                                                         ? window->SmallIcon
-                                                         : window->Class->SmallIcon);
+                    // The small icon the window shows.
+                    return reinterpret_cast<LRESULT>(WindowSmallIcon(*window));
                 default:
                     return 0;
             }
