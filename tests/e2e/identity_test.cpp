@@ -143,6 +143,13 @@ CursorPicture CursorAt(XConnection& x, int rootX, int rootY) {
     return CurrentCursor(x.Get());
 }
 
+// The program gives its window the arrow just after its first picture, so
+// the test may look before that request has come: it waits for it, a while.
+bool ArrowComesAt(XConnection& x, int rootX, int rootY, const CursorPicture& arrow) {
+    XWarpPointer(x.Get(), None, x.Root(), 0, 0, 0, 0, rootX, rootY);
+    return WaitUntil([&] { return CurrentCursor(x.Get()) == arrow; }, milliseconds(2000));
+}
+
 // The arrow as this display draws it: the pointer over a window of the
 // test's own with the core arrow cursor (left_ptr), which is what a class
 // cursor of IDC_ARROW must come out as.
@@ -174,13 +181,13 @@ TEST_P(ProgramIdentity, ThePointerIsTheArrowOverTheClientArea) {
         // resize arrow: the comparison can tell it from the arrow.
         const Rect frame = X().FrameRect(window_);
         EXPECT_FALSE(CursorAt(X(), frame.X + frame.Width - 1, middleY) == arrow);
-        EXPECT_TRUE(CursorAt(X(), client.X + client.Width - 10, middleY) == arrow);
+        EXPECT_TRUE(ArrowComesAt(X(), client.X + client.Width - 10, middleY, arrow));
     } else {
         // Away from any window the root's cursor shows, which is not the arrow.
         EXPECT_FALSE(CursorAt(X(), VirtualDisplay::ScreenWidth - 5,
                               VirtualDisplay::ScreenHeight - 5) == arrow);
     }
-    EXPECT_TRUE(CursorAt(X(), client.X + client.Width / 2, middleY) == arrow);
+    EXPECT_TRUE(ArrowComesAt(X(), client.X + client.Width / 2, middleY, arrow));
     EXPECT_TRUE(CursorAt(X(), client.X + 1, client.Y + 1) == arrow);
 }
 

@@ -211,10 +211,11 @@ public:
         window.Native = std::move(state);
         SetStandardProperties(c_, window);
         SetIconProperty(c_, window);
-        // The class cursor is the window's pointer; without one the window
-        // shows its parent's (the frame's, which may be a resize arrow).
+        // The class cursor becomes the window's pointer (without one the
+        // window shows its parent's: the frame's, which may be a resize
+        // arrow) once its first picture has gone out: see Flush.
         if (WindowCursor(window) == StockCursor::Arrow)
-            XDefineCursor(c_.display, StateOf(window).XWindow, ArrowCursor());
+            cursorsPending_.push_back(StateOf(window).XWindow);
         LearnFrameExtents(c_, window);
         const RECT& frame = window.Frame;
         window.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
@@ -233,6 +234,9 @@ public:
 
     void Destroy(Wnd& window) override {
         if (!Exists(window)) return;
+        cursorsPending_.erase(
+            std::remove(cursorsPending_.begin(), cursorsPending_.end(), StateOf(window).XWindow),
+            cursorsPending_.end());
         XDestroyWindow(c_.display, StateOf(window).XWindow);
         XFlush(c_.display);
         StateOf(window).XWindow = 0;
@@ -296,19 +300,39 @@ public:
         return x11::OpenMessageDialog(c_, owner, caption, text);
     }
 
-    void Flush() override { XFlush(c_.display); }
+    void Flush() override {
+        XFlush(c_.display);
+        if (!cursorsPending_.empty()) DefinePendingCursors();
+    }
     void ProcessEvents() override { TranslatePendingEvents(c_); }
     bool EventsWaiting() override { return XEventsQueued(c_.display, QueuedAfterReading) > 0; }
     int WaitDescriptor() override { return ConnectionNumber(c_.display); }
 
 private:
-    ::Cursor ArrowCursor() {
-        if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
-        return arrow_;
+    // The first arrow loads the user's cursor theme (Xlib opens libXcursor
+    // and reads the theme's files), a millisecond or more: it is done once a
+    // window's first paint is over and its picture sent, so the first frame
+    // does not wait for it; the pointer has no business there before.
+    void DefinePendingCursors() {
+        std::vector<::Window> waiting;
+        for (const ::Window xWindow : cursorsPending_) {
+            const WindowPtr window = WindowFromX(xWindow);
+            if (window == nullptr) continue;
+            if (!window->Exposed || window->HasUpdate()) {
+                waiting.push_back(xWindow);
+                continue;
+            }
+            if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
+            XDefineCursor(c_.display, xWindow, arrow_);
+        }
+        const bool defined = waiting.size() != cursorsPending_.size();
+        cursorsPending_.swap(waiting);
+        if (defined) XFlush(c_.display);
     }
 
     Connection& c_;
     ::Cursor arrow_ = None;
+    std::vector<::Window> cursorsPending_;
 };
 
 // A window DC's drawing: a GC on the window, clipped to the DC's region.
