@@ -181,6 +181,19 @@ struct SharedIcon {
     HICON Handle;
 };
 
+// The pictures of an icon group, decoded once however many sizes are loaded.
+std::shared_ptr<const std::vector<IconImage>> GroupImages(HINSTANCE module, LPCSTR name) {
+    static std::vector<std::pair<std::string, std::shared_ptr<const std::vector<IconImage>>>>
+        decoded;
+    const std::string key = NameKey(name);
+    for (const auto& group : decoded)
+        if (group.first == key) return group.second;
+    auto images = std::make_shared<std::vector<IconImage>>();
+    if (!LoadGroup(module, name, *images)) return nullptr;
+    decoded.emplace_back(key, images);
+    return images;
+}
+
 HICON LoadIconResource(HINSTANCE module, LPCSTR name, int cx, int cy, bool shared,
                        bool actualSize) {
     static std::vector<SharedIcon> sharedIcons;
@@ -190,10 +203,11 @@ HICON LoadIconResource(HINSTANCE module, LPCSTR name, int cx, int cy, bool share
             if (icon.Name == key && icon.Size.cx == cx && icon.Size.cy == cy) return icon.Handle;
     }
     auto icon = std::make_unique<Icon>();
-    if (!LoadGroup(module, name, icon->Images)) return nullptr;
+    icon->Images = GroupImages(module, name);
+    if (icon->Images == nullptr) return nullptr;
     // Without a size asked for, the size of its largest image.
-    icon->Size =
-        actualSize ? SIZE{icon->Images.front().Width, icon->Images.front().Height} : SIZE{cx, cy};
+    const IconImage& largest = icon->Images->front();
+    icon->Size = actualSize ? SIZE{largest.Width, largest.Height} : SIZE{cx, cy};
     icon->Shared = shared;
     const SIZE loaded = icon->Size;
     const HICON handle = Add(std::move(icon));
@@ -240,8 +254,8 @@ std::vector<const IconImage*> WindowIconImages(const Wnd& window) {
     std::vector<const IconImage*> images;
     for (HICON handle : {big, WindowSmallIcon(window)}) {
         const Icon* icon = FindIcon(handle);
-        if (icon == nullptr || icon->IsCursor) continue;
-        for (const IconImage& image : icon->Images) {
+        if (icon == nullptr || icon->IsCursor || icon->Images == nullptr) continue;
+        for (const IconImage& image : *icon->Images) {
             const bool known = std::any_of(images.begin(), images.end(), [&](const IconImage* i) {
                 return i->Width == image.Width && i->Height == image.Height;
             });

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace win32 {
@@ -25,9 +26,9 @@ struct IconImage {
 enum class StockCursor { Default, Arrow };
 
 struct Icon {
-    // Largest first. Empty for the system's application icon, which the
-    // display draws as it likes.
-    std::vector<IconImage> Images;
+    // Largest first; the icons loaded from one resource share them. None for
+    // the system's application icon, which the display draws as it likes.
+    std::shared_ptr<const std::vector<IconImage>> Images;
     SIZE Size{0, 0};  // the size it was loaded for
     bool Shared = false;
     bool IsCursor = false;
