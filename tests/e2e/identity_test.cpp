@@ -78,25 +78,38 @@ Png ReadIconPng(int size) {
     return png;
 }
 
-// Every image the icon resource holds in a form the layer reads: all but the
-// 256-pixel one, which the .ico keeps as PNG data (as Windows Vista and later
-// read it). Largest first, each exactly the picture rendered from the SVG.
-TEST_P(ProgramIdentity, NetWmIconHoldsTheProgramsIconInItsSizes) {
+// _NET_WM_ICON as CARDINALs (Xlib hands format-32 data back as longs, sign
+// extended); empty if there is none.
+std::vector<unsigned long> NetWmIcon(XConnection& x, Window window) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(X().Get(), window_, X().AtomOf("_NET_WM_ICON"), 0, 1 << 20, False,
-                                 XA_CARDINAL, &type, &format, &count, &after, &data),
-              Success);
-    ASSERT_EQ(format, 32) << "no _NET_WM_ICON";
-    // Xlib hands format-32 data back as longs, sign-extended.
-    std::vector<unsigned long> values(reinterpret_cast<unsigned long*>(data),
-                                      reinterpret_cast<unsigned long*>(data) + count);
-    XFree(data);
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(x.Get(), window, x.AtomOf("_NET_WM_ICON"), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        format == 32)
+        values.assign(reinterpret_cast<unsigned long*>(data),
+                      reinterpret_cast<unsigned long*>(data) + count);
+    if (data != nullptr) XFree(data);
     for (unsigned long& value : values) value &= 0xFFFFFFFFul;
+    return values;
+}
+
+// Every image of the icon resource, largest first, each exactly the picture
+// rendered from the SVG. The 256-pixel one (PNG data inside the .ico) comes
+// just after the first picture, so the test waits for it a while.
+TEST_P(ProgramIdentity, NetWmIconHoldsTheProgramsIconInItsSizes) {
+    std::vector<unsigned long> values;
+    WaitUntil(
+        [&] {
+            values = NetWmIcon(X(), window_);
+            return values.size() > 2 && values[0] == 256;
+        },
+        milliseconds(2000));
+    ASSERT_FALSE(values.empty()) << "no _NET_WM_ICON";
     size_t at = 0;
-    for (int size : {48, 32, 24, 16}) {
+    for (int size : {256, 48, 32, 24, 16}) {
         SCOPED_TRACE(size);
         ASSERT_LE(at + 2, values.size());
         ASSERT_EQ(values[at], static_cast<unsigned long>(size));

@@ -1,7 +1,7 @@
 // What data/test.ico holds, as the layer must read it: each image's size and
 // its pixels as 0xAARRGGBB with straight alpha, rows top to bottom. The file
 // has, in this order: 4x4 at 32 bits with alpha, 2x2 at 24 bits with a mask,
-// a PNG image (which the layer does not read), 3x3 at 4 bits with a palette
+// a damaged PNG image (a signature and no header: left out), 3x3 at 4 bits with a palette
 // and a mask, and 1x1 at 32 bits whose alpha is all zero (so the mask counts).
 #pragma once
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "png_image.h"
 #include "window_objects.h"
 
 namespace win32 {
@@ -182,9 +183,8 @@ struct SharedIcon {
 };
 
 // The pictures of an icon group, decoded once however many sizes are loaded.
-std::shared_ptr<const std::vector<IconImage>> GroupImages(HINSTANCE module, LPCSTR name) {
-    static std::vector<std::pair<std::string, std::shared_ptr<const std::vector<IconImage>>>>
-        decoded;
+std::shared_ptr<std::vector<IconImage>> GroupImages(HINSTANCE module, LPCSTR name) {
+    static std::vector<std::pair<std::string, std::shared_ptr<std::vector<IconImage>>>> decoded;
     const std::string key = NameKey(name);
     for (const auto& group : decoded)
         if (group.first == key) return group.second;
@@ -229,10 +229,13 @@ const Icon* FindIcon(HICON handle) {
 }
 
 bool DecodeIconImage(const void* data, size_t size, IconImage& image) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::memcmp(bytes, kPng, 8) == 0) return false;
-    return DecodeDib(bytes, size, image);
+    if (IsPng(data, size)) {
+        if (!PngSize(data, size, image.Width, image.Height)) return false;
+        image.Png = data;
+        image.PngSize = size;
+        return true;
+    }
+    return DecodeDib(static_cast<const unsigned char*>(data), size, image);
 }
 
 HICON SmallIconFor(HICON icon, bool shared) {
@@ -249,13 +252,41 @@ HICON WindowSmallIcon(const Wnd& window) {
     return window.BigIcon != nullptr ? window.SmallIcon2 : window.Class->SmallIcon;
 }
 
-std::vector<const IconImage*> WindowIconImages(const Wnd& window) {
+namespace {
+
+// The icons a window shows, big then small.
+std::vector<const Icon*> WindowIcons(const Wnd& window) {
     const HICON big = window.BigIcon != nullptr ? window.BigIcon : window.Class->Icon;
-    std::vector<const IconImage*> images;
+    std::vector<const Icon*> icons;
     for (HICON handle : {big, WindowSmallIcon(window)}) {
         const Icon* icon = FindIcon(handle);
-        if (icon == nullptr || icon->IsCursor || icon->Images == nullptr) continue;
-        for (const IconImage& image : *icon->Images) {
+        if (icon != nullptr && !icon->IsCursor && icon->Images != nullptr) icons.push_back(icon);
+    }
+    return icons;
+}
+
+// A PNG picture's pixels, decoded now; a damaged one is dropped for good.
+void DecodeNow(IconImage& image) {
+    int width = 0, height = 0;
+    if (!DecodePng(image.Png, image.PngSize, width, height, image.Pixels) || width != image.Width ||
+        height != image.Height) {
+        image.Pixels.clear();
+        image.Width = image.Height = 0;
+    }
+    image.Png = nullptr;
+}
+
+}  // namespace
+
+std::vector<const IconImage*> WindowIconImages(const Wnd& window, bool decodeAll) {
+    std::vector<const IconImage*> images;
+    for (const Icon* icon : WindowIcons(window)) {
+        for (IconImage& image : *icon->Images) {
+            if (image.Png != nullptr) {
+                if (!decodeAll) continue;
+                DecodeNow(image);
+            }
+            if (image.Width == 0) continue;
             const bool known = std::any_of(images.begin(), images.end(), [&](const IconImage* i) {
                 return i->Width == image.Width && i->Height == image.Height;
             });
@@ -266,6 +297,13 @@ std::vector<const IconImage*> WindowIconImages(const Wnd& window) {
         return a->Width * a->Height > b->Width * b->Height;
     });
     return images;
+}
+
+bool WindowIconsUndecoded(const Wnd& window) {
+    for (const Icon* icon : WindowIcons(window))
+        for (const IconImage& image : *icon->Images)
+            if (image.Png != nullptr) return true;
+    return false;
 }
 
 StockCursor WindowCursor(const Wnd& window) {

@@ -16,11 +16,15 @@ namespace win32 {
 struct Wnd;
 
 // One picture of an icon: rows top to bottom, each pixel 0xAARRGGBB with
-// straight (not premultiplied) alpha.
+// straight (not premultiplied) alpha. A PNG picture (the large sizes) is
+// decoded when first needed: until then Png points at its data in the
+// resource and Pixels is empty.
 struct IconImage {
     int Width = 0;
     int Height = 0;
     std::vector<uint32_t> Pixels;
+    const void* Png = nullptr;
+    size_t PngSize = 0;
 };
 
 enum class StockCursor { Default, Arrow };
@@ -28,7 +32,7 @@ enum class StockCursor { Default, Arrow };
 struct Icon {
     // Largest first; the icons loaded from one resource share them. None for
     // the system's application icon, which the display draws as it likes.
-    std::shared_ptr<const std::vector<IconImage>> Images;
+    std::shared_ptr<std::vector<IconImage>> Images;
     SIZE Size{0, 0};  // the size it was loaded for
     bool Shared = false;
     bool IsCursor = false;
@@ -48,13 +52,18 @@ HICON SmallIconFor(HICON icon, bool shared);
 HICON WindowSmallIcon(const Wnd& window);
 
 // The pictures a window is shown with: those of its big and small icons
-// (WM_SETICON, else its class's), one per size, largest first.
-std::vector<const IconImage*> WindowIconImages(const Wnd& window);
+// (WM_SETICON, else its class's), one per size, largest first. PNG pictures
+// not decoded yet are left out, or with `decodeAll` decoded now (and left out
+// only if they are damaged).
+std::vector<const IconImage*> WindowIconImages(const Wnd& window, bool decodeAll);
+// The window has pictures that WindowIconImages(window, false) leaves out.
+bool WindowIconsUndecoded(const Wnd& window);
 // The cursor of the window's class.
 StockCursor WindowCursor(const Wnd& window);
 
-// Decodes one RT_ICON resource (a DIB with its mask, or a PNG); false if the
-// format is not one the layer reads.
+// Reads one RT_ICON resource: a DIB with its mask is decoded at once, a PNG's
+// size is read and its data kept for later; false if the format is not one
+// the layer reads.
 bool DecodeIconImage(const void* data, size_t size, IconImage& image);
 
 }  // namespace win32

@@ -120,11 +120,11 @@ void SetStandardProperties(Connection& c, const Wnd& window) {
 }
 
 // The window's icons as _NET_WM_ICON: width, height and the ARGB rows of
-// each size, largest first. Without icons the property goes, and the
-// manager shows its own.
-void SetIconProperty(Connection& c, const Wnd& window) {
+// each size, largest first; with `all`, also the PNG pictures decoded only
+// now. Without icons the property goes, and the manager shows its own.
+void SetIconProperty(Connection& c, const Wnd& window, bool all) {
     const ::Window xWindow = StateOf(window).XWindow;
-    const std::vector<const IconImage*> images = WindowIconImages(window);
+    const std::vector<const IconImage*> images = WindowIconImages(window, all);
     if (images.empty()) {
         XDeleteProperty(c.display, xWindow, c.atoms.NetWmIcon);
         return;
@@ -210,12 +210,14 @@ public:
         state->XParent = c_.root;
         window.Native = std::move(state);
         SetStandardProperties(c_, window);
-        SetIconProperty(c_, window);
-        // The class cursor becomes the window's pointer (without one the
-        // window shows its parent's: the frame's, which may be a resize
-        // arrow) once its first picture has gone out: see Flush.
-        if (WindowCursor(window) == StockCursor::Arrow)
-            cursorsPending_.push_back(StateOf(window).XWindow);
+        // The icon's large PNG pictures and the class cursor (the window's
+        // pointer: without one the window shows its parent's, the frame's,
+        // which may be a resize arrow) come once its first picture has gone
+        // out: see Flush.
+        SetIconProperty(c_, window, false);
+        const AfterFirstPaint later{StateOf(window).XWindow, WindowIconsUndecoded(window),
+                                    WindowCursor(window) == StockCursor::Arrow};
+        if (later.Icons || later.Arrow) afterFirstPaint_.push_back(later);
         LearnFrameExtents(c_, window);
         const RECT& frame = window.Frame;
         window.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
@@ -234,9 +236,11 @@ public:
 
     void Destroy(Wnd& window) override {
         if (!Exists(window)) return;
-        cursorsPending_.erase(
-            std::remove(cursorsPending_.begin(), cursorsPending_.end(), StateOf(window).XWindow),
-            cursorsPending_.end());
+        const ::Window xWindow = StateOf(window).XWindow;
+        afterFirstPaint_.erase(
+            std::remove_if(afterFirstPaint_.begin(), afterFirstPaint_.end(),
+                           [&](const AfterFirstPaint& later) { return later.XWindow == xWindow; }),
+            afterFirstPaint_.end());
         XDestroyWindow(c_.display, StateOf(window).XWindow);
         XFlush(c_.display);
         StateOf(window).XWindow = 0;
@@ -247,7 +251,12 @@ public:
     }
 
     void SetIcon(Wnd& window) override {
-        if (Exists(window)) SetIconProperty(c_, window);
+        if (!Exists(window)) return;
+        const ::Window xWindow = StateOf(window).XWindow;
+        const bool painted = std::none_of(
+            afterFirstPaint_.begin(), afterFirstPaint_.end(),
+            [&](const AfterFirstPaint& later) { return later.XWindow == xWindow && later.Icons; });
+        SetIconProperty(c_, window, painted);
     }
 
     void Show(Wnd& window, bool activate) override {
@@ -302,37 +311,50 @@ public:
 
     void Flush() override {
         XFlush(c_.display);
-        if (!cursorsPending_.empty()) DefinePendingCursors();
+        if (!afterFirstPaint_.empty()) FinishFirstPaints();
     }
     void ProcessEvents() override { TranslatePendingEvents(c_); }
     bool EventsWaiting() override { return XEventsQueued(c_.display, QueuedAfterReading) > 0; }
     int WaitDescriptor() override { return ConnectionNumber(c_.display); }
 
 private:
-    // The first arrow loads the user's cursor theme (Xlib opens libXcursor
-    // and reads the theme's files), a millisecond or more: it is done once a
-    // window's first paint is over and its picture sent, so the first frame
-    // does not wait for it; the pointer has no business there before.
-    void DefinePendingCursors() {
-        std::vector<::Window> waiting;
-        for (const ::Window xWindow : cursorsPending_) {
-            const WindowPtr window = WindowFromX(xWindow);
+    // What a window gets once its first paint is over and its picture sent,
+    // so that the first frame does not wait for it: the icon's PNG pictures
+    // (the 256-pixel one alone is a quarter of a megabyte to decode and send)
+    // and the arrow, whose first use loads the user's cursor theme (Xlib opens
+    // libXcursor and reads the theme's files), a millisecond or more. Neither
+    // is seen before the window is: the manager takes a new _NET_WM_ICON when
+    // it comes, and the pointer has no business there before.
+    struct AfterFirstPaint {
+        ::Window XWindow;
+        bool Icons;
+        bool Arrow;
+    };
+
+    void FinishFirstPaints() {
+        std::vector<AfterFirstPaint> waiting;
+        bool sent = false;
+        for (const AfterFirstPaint& later : afterFirstPaint_) {
+            const WindowPtr window = WindowFromX(later.XWindow);
             if (window == nullptr) continue;
             if (!window->Exposed || window->HasUpdate()) {
-                waiting.push_back(xWindow);
+                waiting.push_back(later);
                 continue;
             }
-            if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
-            XDefineCursor(c_.display, xWindow, arrow_);
+            if (later.Icons) SetIconProperty(c_, *window, true);
+            if (later.Arrow) {
+                if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
+                XDefineCursor(c_.display, later.XWindow, arrow_);
+            }
+            sent = true;
         }
-        const bool defined = waiting.size() != cursorsPending_.size();
-        cursorsPending_.swap(waiting);
-        if (defined) XFlush(c_.display);
+        afterFirstPaint_.swap(waiting);
+        if (sent) XFlush(c_.display);
     }
 
     Connection& c_;
     ::Cursor arrow_ = None;
-    std::vector<::Window> cursorsPending_;
+    std::vector<AfterFirstPaint> afterFirstPaint_;
 };
 
 // A window DC's drawing: a GC on the window, clipped to the DC's region.
