@@ -273,7 +273,11 @@ void DecodeNow(IconImage& image) {
         image.Pixels.clear();
         image.Width = image.Height = 0;
     }
-    image.Png = nullptr;
+    if (image.Width == 0) image.Png = nullptr;
+}
+
+bool Undecoded(const IconImage& image) {
+    return image.Png != nullptr && image.Pixels.empty();
 }
 
 }  // namespace
@@ -282,7 +286,7 @@ std::vector<const IconImage*> WindowIconImages(const Wnd& window, bool decodeAll
     std::vector<const IconImage*> images;
     for (const Icon* icon : WindowIcons(window)) {
         for (IconImage& image : *icon->Images) {
-            if (image.Png != nullptr) {
+            if (Undecoded(image)) {
                 if (!decodeAll) continue;
                 DecodeNow(image);
             }
@@ -302,8 +306,14 @@ std::vector<const IconImage*> WindowIconImages(const Wnd& window, bool decodeAll
 bool WindowIconsUndecoded(const Wnd& window) {
     for (const Icon* icon : WindowIcons(window))
         for (const IconImage& image : *icon->Images)
-            if (image.Png != nullptr) return true;
+            if (Undecoded(image)) return true;
     return false;
+}
+
+void ReleaseDecodedPictures(const Wnd& window) {
+    for (const Icon* icon : WindowIcons(window))
+        for (IconImage& image : *icon->Images)
+            if (image.Png != nullptr) std::vector<uint32_t>().swap(image.Pixels);
 }
 
 StockCursor WindowCursor(const Wnd& window) {

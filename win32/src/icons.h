@@ -17,8 +17,8 @@ struct Wnd;
 
 // One picture of an icon: rows top to bottom, each pixel 0xAARRGGBB with
 // straight (not premultiplied) alpha. A PNG picture (the large sizes) is
-// decoded when first needed: until then Png points at its data in the
-// resource and Pixels is empty.
+// decoded when needed: Png points at its data in the resource, and Pixels is
+// empty until then and again once they have been handed on.
 struct IconImage {
     int Width = 0;
     int Height = 0;
@@ -58,6 +58,10 @@ HICON WindowSmallIcon(const Wnd& window);
 std::vector<const IconImage*> WindowIconImages(const Wnd& window, bool decodeAll);
 // The window has pictures that WindowIconImages(window, false) leaves out.
 bool WindowIconsUndecoded(const Wnd& window);
+// Frees the pixels decoded from PNG data (a 256-pixel picture is a quarter
+// of a megabyte), once the display has them; they are decoded again if ever
+// needed again.
+void ReleaseDecodedPictures(const Wnd& window);
 // The cursor of the window's class.
 StockCursor WindowCursor(const Wnd& window);
 

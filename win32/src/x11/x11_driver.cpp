@@ -10,6 +10,7 @@
 #include "x11_driver.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <unistd.h>
@@ -129,16 +130,19 @@ void SetIconProperty(Connection& c, const Wnd& window, bool all) {
         XDeleteProperty(c.display, xWindow, c.atoms.NetWmIcon);
         return;
     }
-    // Format 32 data is passed to Xlib as longs, whatever their width.
-    std::vector<unsigned long> data;
+    // Through XCB, which takes format-32 data as 32-bit values: Xlib would
+    // want a long for each, twice the memory for the 256-pixel picture.
+    std::vector<uint32_t> data;
     for (const IconImage* image : images) {
-        data.push_back(static_cast<unsigned long>(image->Width));
-        data.push_back(static_cast<unsigned long>(image->Height));
+        data.push_back(static_cast<uint32_t>(image->Width));
+        data.push_back(static_cast<uint32_t>(image->Height));
         data.insert(data.end(), image->Pixels.begin(), image->Pixels.end());
     }
-    XChangeProperty(c.display, xWindow, c.atoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()),
-                    static_cast<int>(data.size()));
+    ReleaseDecodedPictures(window);
+    xcb_connection_t* xcb = XGetXCBConnection(c.display);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(xWindow),
+                        static_cast<xcb_atom_t>(c.atoms.NetWmIcon), XCB_ATOM_CARDINAL, 32,
+                        static_cast<uint32_t>(data.size()), data.data());
 }
 
 void SetSizeHints(Connection& c, const Wnd& window, bool positioned) {
