@@ -132,7 +132,12 @@ void SetIconProperty(Connection& c, const Wnd& window, bool all) {
     }
     // Through XCB, which takes format-32 data as 32-bit values: Xlib would
     // want a long for each, twice the memory for the 256-pixel picture.
+    // One block of the exact size: grown step by step, the steps would stay
+    // behind in the heap.
+    size_t count = 0;
+    for (const IconImage* image : images) count += 2 + image->Pixels.size();
     std::vector<uint32_t> data;
+    data.reserve(count);
     for (const IconImage* image : images) {
         data.push_back(static_cast<uint32_t>(image->Width));
         data.push_back(static_cast<uint32_t>(image->Height));
@@ -257,10 +262,11 @@ public:
     void SetIcon(Wnd& window) override {
         if (!Exists(window)) return;
         const ::Window xWindow = StateOf(window).XWindow;
-        const bool painted = std::none_of(
+        // Before the first paint, as at creation: the PNG pictures come after it.
+        const bool firstPaintDone = std::none_of(
             afterFirstPaint_.begin(), afterFirstPaint_.end(),
             [&](const AfterFirstPaint& later) { return later.XWindow == xWindow && later.Icons; });
-        SetIconProperty(c_, window, painted);
+        SetIconProperty(c_, window, firstPaintDone);
     }
 
     void Show(Wnd& window, bool activate) override {
