@@ -6,9 +6,9 @@
 # PNGs of their stated sizes, the documents with the licence, the package's
 # fields, and a Depends line that names the package of every shared library
 # the program loads.
-#   check-package.sh OUT_DIR APP_ID VERSION
+#   check-package.sh OUT_DIR APP_ID VERSION [HOMEPAGE]
 set -u
-out=$1 app_id=$2 version=$3
+out=$1 app_id=$2 version=$3 homepage=${4:-}
 root=$out/root
 deb=$(ls "$out"/radarchart_*.deb)
 failures=0
@@ -57,8 +57,9 @@ head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-
 grep -qx "License: Expat" "$copyright" || fail "the copyright file names no Expat (MIT) licence"
 grep -qx "Copyright: 2026 The radarchart authors" "$copyright" || fail "the copyright file names no holder"
 
-# No Homepage while the project has no public home; a description for users.
-dpkg-deb -f "$deb" Homepage | grep -q . && fail "Homepage set: $(dpkg-deb -f "$deb" Homepage)"
+# Homepage only when the project has a public home; a description for users.
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+  fail "Homepage is '$(dpkg-deb -f "$deb" Homepage)', not the project's home '$homepage'"
 description=$(dpkg-deb -f "$deb" Description)
 echo "$description" | grep -qi "bitmap\|transfer" && fail "the description speaks of the implementation: $description"
 
