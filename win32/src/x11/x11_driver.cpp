@@ -332,9 +332,10 @@ private:
     // so that the first frame does not wait for it: the icon's PNG pictures
     // (the 256-pixel one alone is a quarter of a megabyte to decode and send)
     // and the arrow, whose first use loads the user's cursor theme (Xlib opens
-    // libXcursor and reads the theme's files), a millisecond or more. Neither
-    // is seen before the window is: the manager takes a new _NET_WM_ICON when
-    // it comes, and the pointer has no business there before.
+    // libXcursor and reads the theme's files; bench/README.md has what that
+    // cost the first frame). Neither is seen before the window is: the
+    // manager takes a new _NET_WM_ICON when it comes, and the pointer has no
+    // business there before.
     struct AfterFirstPaint {
         ::Window XWindow;
         bool Icons;
