@@ -52,7 +52,7 @@ install_packages() {
 # ---- Build ------------------------------------------------------------------------
 build() {
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_WERROR=ON
   cmake --build "$build_dir" -j"$(nproc)"
 }
 
