@@ -54,6 +54,7 @@ public:
     bool Exists(const win32::Wnd& window) const override { return window.Native != nullptr; }
     void Destroy(win32::Wnd& window) override { window.Native.reset(); }
     void SetText(win32::Wnd&) override {}
+    void SetIcon(win32::Wnd&) override {}
     void Show(win32::Wnd& window, bool) override { DisplayLog().push_back("show " + window.Text); }
     void Hide(win32::Wnd& window, bool) override {
         window.Exposed = false;

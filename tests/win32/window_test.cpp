@@ -85,8 +85,10 @@ TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
     EXPECT_EQ(observer.StringProperty(xw, "_NET_WM_NAME", "UTF8_STRING"),
               "Form1 \xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(observer.StringProperty(xw, "WM_NAME", "STRING"), "Form1 \xE9?");
-    EXPECT_EQ(observer.StringProperty(xw, "WM_CLASS", "STRING"),
-              std::string(program_invocation_short_name) + '\0' + testw::ClassName() + '\0');
+    // The class part names the program, not the Win32 class: a desktop
+    // entry is found by it.
+    const std::string program = program_invocation_short_name;
+    EXPECT_EQ(observer.StringProperty(xw, "WM_CLASS", "STRING"), program + '\0' + program + '\0');
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     EXPECT_EQ(observer.StringProperty(xw, "WM_CLIENT_MACHINE", "STRING"), host);

@@ -22,6 +22,10 @@ struct WindowClass {
     WNDPROC Proc = nullptr;
     HINSTANCE Instance = nullptr;
     HBRUSH Background = nullptr;
+    HICON Icon = nullptr;
+    // hIconSm, or one the layer made from Icon when the class gave none.
+    HICON SmallIcon = nullptr;
+    HCURSOR Cursor = nullptr;
     int Windows = 0;  // windows of this class that exist
 };
 
@@ -39,6 +43,9 @@ struct Wnd {
     HINSTANCE Instance = nullptr;
     LONG_PTR UserData = 0;
     std::string Text;
+    // WM_SETICON's; null: the class's.
+    HICON BigIcon = nullptr;
+    HICON SmallIcon = nullptr;
     bool Enabled = true;
     bool Destroying = false;
 

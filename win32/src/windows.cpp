@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver.h"
+#include "icons.h"
 #include "message_queue.h"
 #include "window_objects.h"
 
@@ -132,6 +133,12 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx) {
     windowClass->Proc = lpwcx->lpfnWndProc;
     windowClass->Instance = lpwcx->hInstance;
     windowClass->Background = lpwcx->hbrBackground;
+    windowClass->Icon = lpwcx->hIcon;
+    // As Win32 does, a class with a big icon and no small one gets a small
+    // one made from the big.
+    windowClass->SmallIcon =
+        lpwcx->hIconSm != nullptr ? lpwcx->hIconSm : SmallIconFor(lpwcx->hIcon);
+    windowClass->Cursor = lpwcx->hCursor;
     if (!AddClass(windowClass)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
@@ -278,6 +285,28 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(window->Text.size());
+        case WM_SETICON: {
+            HICON& slot = wParam == ICON_BIG ? window->BigIcon : window->SmallIcon;
+            if (wParam != ICON_BIG && wParam != ICON_SMALL) return 0;
+            const HICON previous = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+            if (Driver* driver = Driver::IfOpen()) driver->SetIcon(*window);
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_GETICON:
+            switch (wParam) {
+                case ICON_BIG:
+                    return reinterpret_cast<LRESULT>(window->BigIcon);
+                case ICON_SMALL:
+                    return reinterpret_cast<LRESULT>(window->SmallIcon);
+                case ICON_SMALL2:
+                    // The small icon the system shows: one set, else the class's.
+                    return reinterpret_cast<LRESULT>(window->SmallIcon != nullptr
+                                                         ? window->SmallIcon
+                                                         : window->Class->SmallIcon);
+                default:
+                    return 0;
+            }
         default:
             return 0;
     }
@@ -409,6 +438,22 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
             return static_cast<LONG_PTR>(window->Style);
         case GWL_EXSTYLE:
             return static_cast<LONG_PTR>(window->ExStyle);
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+}
+
+ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex) {
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return 0;
+    switch (nIndex) {
+        case GCLP_HICON:
+            return reinterpret_cast<ULONG_PTR>(window->Class->Icon);
+        case GCLP_HICONSM:
+            return reinterpret_cast<ULONG_PTR>(window->Class->SmallIcon);
+        case GCLP_HCURSOR:
+            return reinterpret_cast<ULONG_PTR>(window->Class->Cursor);
         default:
             SetLastError(ERROR_INVALID_INDEX);
             return 0;

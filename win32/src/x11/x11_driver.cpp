@@ -11,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "client_region.h"
+#include "icons.h"
 #include "message_queue.h"
 #include "x11_image_transfer.h"
 
@@ -84,9 +86,12 @@ void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
 void SetStandardProperties(Connection& c, const Wnd& window) {
     const ::Window xWindow = StateOf(window).XWindow;
     const std::string program = Connection::ProgramName();
+    // Both parts are the program's name, as Wine names a program's windows:
+    // desktops find the program's desktop entry by the class part, which a
+    // Win32 window class name (TForm1) would not match.
     XClassHint classHint;
     classHint.res_name = const_cast<char*>(program.c_str());
-    classHint.res_class = const_cast<char*>(window.Class->Name.c_str());
+    classHint.res_class = const_cast<char*>(program.c_str());
     XSetClassHint(c.display, xWindow, &classHint);
 
     char host[256] = "";
@@ -112,6 +117,28 @@ void SetStandardProperties(Connection& c, const Wnd& window) {
 
     if (WindowPtr owner = FindWindowQuietly(window.Owner))
         XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
+}
+
+// The window's icons as _NET_WM_ICON: width, height and the ARGB rows of
+// each size, largest first. Without icons the property goes, and the
+// manager shows its own.
+void SetIconProperty(Connection& c, const Wnd& window) {
+    const ::Window xWindow = StateOf(window).XWindow;
+    const std::vector<const IconImage*> images = WindowIconImages(window);
+    if (images.empty()) {
+        XDeleteProperty(c.display, xWindow, c.atoms.NetWmIcon);
+        return;
+    }
+    // Format 32 data is passed to Xlib as longs, whatever their width.
+    std::vector<unsigned long> data;
+    for (const IconImage* image : images) {
+        data.push_back(static_cast<unsigned long>(image->Width));
+        data.push_back(static_cast<unsigned long>(image->Height));
+        data.insert(data.end(), image->Pixels.begin(), image->Pixels.end());
+    }
+    XChangeProperty(c.display, xWindow, c.atoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
 }
 
 void SetSizeHints(Connection& c, const Wnd& window, bool positioned) {
@@ -183,6 +210,11 @@ public:
         state->XParent = c_.root;
         window.Native = std::move(state);
         SetStandardProperties(c_, window);
+        SetIconProperty(c_, window);
+        // The class cursor is the window's pointer; without one the window
+        // shows its parent's (the frame's, which may be a resize arrow).
+        if (WindowCursor(window) == StockCursor::Arrow)
+            XDefineCursor(c_.display, StateOf(window).XWindow, ArrowCursor());
         LearnFrameExtents(c_, window);
         const RECT& frame = window.Frame;
         window.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
@@ -208,6 +240,10 @@ public:
 
     void SetText(Wnd& window) override {
         if (Exists(window)) SetTitleProperties(c_, StateOf(window).XWindow, window.Text);
+    }
+
+    void SetIcon(Wnd& window) override {
+        if (Exists(window)) SetIconProperty(c_, window);
     }
 
     void Show(Wnd& window, bool activate) override {
@@ -266,7 +302,13 @@ public:
     int WaitDescriptor() override { return ConnectionNumber(c_.display); }
 
 private:
+    ::Cursor ArrowCursor() {
+        if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
+        return arrow_;
+    }
+
     Connection& c_;
+    ::Cursor arrow_ = None;
 };
 
 // A window DC's drawing: a GC on the window, clipped to the DC's region.
