@@ -4,7 +4,8 @@
 #   e2e.sh PROGRAM.exe WINDOW_PROBE.exe FORM.dfm OUTPUT_DIR
 #
 # Needs an X display with a window manager (DISPLAY), and a Wine prefix
-# (WINEPREFIX); scripts/test-windows.sh provides both.
+# (WINEPREFIX); scripts/test-windows.sh provides both. WINE names the Wine
+# loader that runs the build's programs (wine for 32-bit, wine64 for 64-bit).
 #
 # 1. The program opens a window titled "Form1"; a screenshot of the X screen
 #    shows the chart on black in its client area (OUTPUT_DIR/form1.png).
@@ -12,12 +13,19 @@
 # 3. With a line of its form resource broken (wrong type, unknown property or
 #    handler, missing "=", unterminated string), the program shows the
 #    framework's exception display naming the property and the line, and exits
-#    with a non-zero code.
-# 4. On a virtual desktop larger than any buffer a 32-bit program can have, the
-#    window is made 32767 x 32767: its paint fails and the error is shown.
-#    Once the user has dismissed the dialog and set the window back to
-#    615 x 582 (in either order), the client area shows the chart again with
-#    no other help; closing still ends with exit code 0.
+#    with a non-zero code. The message box comes from common controls 6 (the
+#    manifest's), loaded from the side-by-side store into the program.
+# 4. 32-bit only: on a virtual desktop larger than any buffer a 32-bit program
+#    can have, the window is made 32767 x 32767: its paint fails and the error
+#    is shown. Once the user has dismissed the dialog and set the window back
+#    to 615 x 582 (in either order), the client area shows the chart again
+#    with no other help; closing still ends with exit code 0.
+#    A 64-bit program can have that buffer (4 GiB), and no window can be
+#    larger, so no window size makes its paint fail; and Wine 8's X11 driver
+#    cannot copy a surface that size to X (the program dies of an XIO error,
+#    "Bad address"). So the case is skipped for the 64-bit build; its
+#    bitmap's refusal of a size past the system's limit is tested in
+#    tests/vcl/graphics_test.cpp.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -33,6 +41,7 @@ if [ -z "${DISPLAY:-}" ] || ! wmctrl -m >/dev/null 2>&1; then
   exit 1
 fi
 mkdir -p "$out"
+wine=${WINE:-wine}
 
 failures=0
 fail() {
@@ -54,12 +63,12 @@ stop_program() {
 large_desktop=radarchart-large
 desktop_key='HKCU\Software\Wine\Explorer'
 use_large_desktop() {
-  wine reg add "$desktop_key" /v Desktop /d "$large_desktop" /f >/dev/null &&
-    wine reg add "$desktop_key\Desktops" /v "$large_desktop" /d 32767x32767 /f >/dev/null
+  "$wine" reg add "$desktop_key" /v Desktop /d "$large_desktop" /f >/dev/null &&
+    "$wine" reg add "$desktop_key\Desktops" /v "$large_desktop" /d 32767x32767 /f >/dev/null
 }
 leave_large_desktop() {
-  wine reg delete "$desktop_key" /v Desktop /f >/dev/null 2>&1
-  wine reg delete "$desktop_key\Desktops" /v "$large_desktop" /f >/dev/null 2>&1
+  "$wine" reg delete "$desktop_key" /v Desktop /f >/dev/null 2>&1
+  "$wine" reg delete "$desktop_key\Desktops" /v "$large_desktop" /f >/dev/null 2>&1
 }
 
 trap 'stop_program; leave_large_desktop' EXIT
@@ -122,10 +131,10 @@ check_probes() {
   return $bad
 }
 
-wine "$program" &
+"$wine" "$program" &
 program_pid=$!
 
-geometry=$(wine "$probe" client Form1 60 | tr -d "\r") || fail "no window titled \"Form1\" appeared"
+geometry=$("$wine" "$probe" client Form1 60 | tr -d "\r") || fail "no window titled \"Form1\" appeared"
 echo "$geometry"
 read -r _ wx wy ww wh <<<"$(grep '^window' <<<"$geometry")"
 read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$geometry")"
@@ -193,20 +202,22 @@ check_bad_form() {
   awk -v n="$line" -v r="  $replacement" 'NR == n { print r; next } { print }' "$form" \
     >"$case_dir/Unit1.dfm"
   cp "$program" "$case_dir/radarchart.exe"
-  if ! wine "$probe" set-resource "$case_dir/radarchart.exe" TFORM1 "$case_dir/Unit1.dfm"; then
+  if ! "$wine" "$probe" set-resource "$case_dir/radarchart.exe" TFORM1 "$case_dir/Unit1.dfm"; then
     fail "$property: could not put the broken form into a copy of the program"
     return
   fi
 
-  wine "$case_dir/radarchart.exe" &
+  "$wine" "$case_dir/radarchart.exe" &
   program_pid=$!
-  if ! dialog=$(wine "$probe" dialog 60 | tr -d "\r"); then
+  if ! dialog=$("$wine" "$probe" dialog 60 | tr -d "\r"); then
     fail "$property: no exception display"
   else
     echo "$property broken on line $line: $(grep '^text' <<<"$dialog" | cut -d' ' -f2- | xargs)"
     grep -q -- "$named" <<<"$dialog" || fail "$property: the message does not name $named"
     grep -q "line $line\b" <<<"$dialog" || fail "$property: the message does not name line $line"
     if grep -qx "shown Form1" <<<"$dialog"; then fail "$property: the form opened nonetheless"; fi
+    grep -qi '^module .*\\winsxs\\[^\\]*common-controls[^\\]*_6\.0\.' <<<"$dialog" ||
+      fail "$property: the message box is not drawn by common controls 6 (loaded: $(grep '^module' <<<"$dialog" | cut -d' ' -f2- | xargs))"
   fi
   wait_exit "$program_pid" 30
   if [ "$exit_code" = timeout ]; then
@@ -236,29 +247,29 @@ done
 dismiss_dialogs() {
   local _
   for _ in 1 2 3 4 5 6; do
-    wine "$probe" dialog 3 >/dev/null 2>&1 || return 0
+    "$wine" "$probe" dialog 3 >/dev/null 2>&1 || return 0
   done
   fail "$1: the error dialog keeps coming back"
 }
 
 impossible_size() {
   local order=$1 shot="$out/impossible-$1.png" big back dx dy mismatches attempt
-  wine "$program" &
+  "$wine" "$program" &
   program_pid=$!
-  if ! wine "$probe" client Form1 60 >/dev/null; then
+  if ! "$wine" "$probe" client Form1 60 >/dev/null; then
     fail "$order: no window titled \"Form1\" on the large desktop"
     stop_program
     return
   fi
-  big=$(wine "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
+  big=$("$wine" "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
   echo "$order: resized to: $big"
   [ "$big" = "window 192 107 32767 32767" ] || fail "$order: the window did not reach 32767x32767"
   if [ "$order" = dismiss-then-resize ]; then
-    wine "$probe" dialog 30 >/dev/null || fail "$order: no error dialog at 32767x32767"
+    "$wine" "$probe" dialog 30 >/dev/null || fail "$order: no error dialog at 32767x32767"
   else
-    wine "$probe" dialog 30 keep >/dev/null || fail "$order: no error dialog at 32767x32767"
+    "$wine" "$probe" dialog 30 keep >/dev/null || fail "$order: no error dialog at 32767x32767"
   fi
-  back=$(wine "$probe" resize Form1 615 582 | tr -d "\r")
+  back=$("$wine" "$probe" resize Form1 615 582 | tr -d "\r")
   read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$back")"
   dismiss_dialogs "$order"
 
@@ -286,7 +297,7 @@ impossible_size() {
     echo "$order: chart seen again after $attempt screenshot(s): $shot"
   fi
 
-  wine "$probe" close Form1 >/dev/null
+  "$wine" "$probe" close Form1 >/dev/null
   wait_exit "$program_pid" 30
   if [ "$exit_code" = 0 ]; then
     program_pid=""
@@ -296,12 +307,17 @@ impossible_size() {
   stop_program
 }
 
-if use_large_desktop; then
-  for order in dismiss-then-resize resize-then-dismiss; do impossible_size "$order"; done
-else
-  fail "could not set up a large virtual desktop"
-fi
-leave_large_desktop
+case "$(file -b "$program")" in
+  PE32+*) echo "impossible size: skipped for the 64-bit program, which can have a 32767 x 32767 buffer" ;;
+  *)
+    if use_large_desktop; then
+      for order in dismiss-then-resize resize-then-dismiss; do impossible_size "$order"; done
+    else
+      fail "could not set up a large virtual desktop"
+    fi
+    leave_large_desktop
+    ;;
+esac
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2
