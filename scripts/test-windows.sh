@@ -34,7 +34,7 @@ done
 # the installer. The C compiler and the X headers build a small native X
 # client that reads the window's icon and cursor back (tests/wine/x_probe.c).
 packages=(
-  cmake make file unzip
+  cmake make file
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest
   wine wine32:i386 wine64 fonts-wine
@@ -78,15 +78,14 @@ build() {
   local dir=build-win$1
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$dir" -j"$(nproc)"
-  # The installer and the zip, which tests of the build install and unpack.
-  (cd "$dir" && cpack -G "NSIS;ZIP")
 }
 
 # ---- Wine ---------------------------------------------------------------------------
 # Mono and gecko are switched off so that creating a prefix never asks to
-# download them.
+# download them, and Wine's menu builder so that the installer's Start-menu
+# entries make no desktop entries and icons in the user's home.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Debian's wine command runs wine32, which refuses a 64-bit prefix; wine64's
 # loader lies outside PATH.

@@ -4,7 +4,8 @@
 //   window_probe client TITLE [SECONDS]
 //       waits for a visible top-level window titled TITLE and prints
 //       "window X Y W H" (outer rectangle) and "client X Y W H" (client area),
-//       in screen coordinates, which under Wine are the X root's.
+//       in screen coordinates, which under Wine are the X root's, and
+//       "process PATH", the program file of the process that owns it.
 //   window_probe dialog [SECONDS [keep]]
 //       waits for a message box, prints "caption ..." and one "text ..." line
 //       per static text in it, one "shown ..." line per visible top-level
@@ -86,10 +87,26 @@ void PrintRectangles(HWND window) {
     std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
 }
 
+// UTF-8, so that paths with any letters reach the shell script intact.
+std::string Narrow(const wchar_t* text) {
+    char buffer[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
+    return buffer;
+}
+
 int PrintClient(const char* title, double seconds) {
     HWND window = WaitForVisible(title, seconds);
     if (!window) return 1;
     PrintRectangles(window);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+        wchar_t path[MAX_PATH] = L"";
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, path, &size))
+            std::printf("process %s\n", Narrow(path).c_str());
+        CloseHandle(process);
+    }
     return 0;
 }
 
@@ -267,12 +284,6 @@ int ArrowWindow(int x, int y, int width, int height, double seconds) {
         DispatchMessageA(&msg);
     }
     return 0;
-}
-
-std::string Narrow(const wchar_t* text) {
-    char buffer[1024] = "";
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
-    return buffer;
 }
 
 void PrintSetting(HANDLE context, const wchar_t* space, const wchar_t* name) {
