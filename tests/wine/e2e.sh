@@ -21,11 +21,11 @@
 #    to 615 x 582 (in either order), the client area shows the chart again
 #    with no other help; closing still ends with exit code 0.
 #    A 64-bit program can have that buffer (4 GiB), and no window can be
-#    larger, so no window size makes its paint fail; and Wine 8's X11 driver
-#    cannot copy a surface that size to X (the program dies of an XIO error,
-#    "Bad address"). So the case is skipped for the 64-bit build; its
-#    bitmap's refusal of a size past the system's limit is tested in
-#    tests/vcl/graphics_test.cpp.
+#    larger, so no window size makes its paint fail; besides, a 64-bit Wine 8
+#    program whose window grows to 32767 x 32767 dies of an X I/O error ("Bad
+#    address") in Wine's X11 driver. So the case is skipped for the 64-bit
+#    build; its bitmap's refusal of a size past the system's limit is tested
+#    in tests/vcl/graphics_test.cpp.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
