@@ -279,7 +279,10 @@ int ArrowWindow(int x, int y, int width, int height, double seconds) {
     SetTimer(window, 1, static_cast<UINT>(seconds * 1000), NULL);
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && msg.hwnd == window) DestroyWindow(window);
+        if (msg.message == WM_TIMER && msg.hwnd == window) {
+            DestroyWindow(window);
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
