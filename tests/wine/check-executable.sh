@@ -62,7 +62,8 @@ fi
 symbols=$("$objdump" -t "$program" | grep -c '^\[' || true)
 [ "$symbols" = 0 ] || fail "the program still has $symbols symbols"
 link=$("$objdump" -s -j .gnu_debuglink "$program" 2>/dev/null |
-  awk '/^ [0-9a-f]+ / { for (i = 2; i <= 5 && i <= NF; i++) if ($i ~ /^[0-9a-f]+$/) printf "%s", $i }')
+  awk '/^ [0-9a-f]+ / { for (i = 2; i <= 5 && i <= NF; i++) if ($i ~ /^[0-9a-f]+$/) printf "%s", $i }' ||
+  true)
 if [ -z "$link" ]; then
   fail "no .gnu_debuglink naming the program's symbols"
 else
