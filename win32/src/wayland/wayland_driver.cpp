@@ -213,6 +213,10 @@ public:
         if (Exists(window)) StateOf(window).Top->SetTitle(TextForDisplay(window.Text));
     }
 
+    // Debian's wayland-protocols has no protocol for a toplevel's icon: the
+    // compositor and docks take it from the desktop entry the app_id names.
+    void SetIcon(const Wnd&) override {}
+
     void Show(Wnd& window, bool) override {
         // Wayland has no way for a client to take the keyboard: the
         // compositor gives it, and says so with the keyboard's enter.
