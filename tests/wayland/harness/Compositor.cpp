@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "Reference.h"
 
@@ -186,7 +187,8 @@ Image Weston::Screenshot() {
 Sway::Sway(const std::string& extraConfig) {
     runtimeDir_ = MakeRuntimeDir("sway");
     const bool root = geteuid() == 0;
-    if (root) chown(runtimeDir_.c_str(), Nobody, NoGroup);
+    if (root && chown(runtimeDir_.c_str(), Nobody, NoGroup) != 0)
+        throw std::runtime_error("cannot give " + runtimeDir_ + " to nobody");
     const std::string config = runtimeDir_ + "/config";
     // One output of a fixed size, no frame of sway's around the content (the
     // content is then the container), no bar, no Xwayland.
