@@ -63,6 +63,14 @@ std::unique_ptr<ChildProcess> StartProgram(const Compositor& c,
     return ::testing::AssertionSuccess();
 }
 
+std::string Describe(const std::vector<Sway::View>& views) {
+    std::ostringstream out;
+    for (const Sway::View& v : views)
+        out << "[" << v.Title << " pid " << v.Pid << (v.Floating ? " floating " : " tiled ")
+            << v.Content << "] ";
+    return out.str();
+}
+
 std::string Lines(const std::string& text) {
     return std::to_string(std::count(text.begin(), text.end(), '\n'));
 }
@@ -229,7 +237,8 @@ TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
         << "no error dialog; the program "
         << (program->Running() ? std::string("runs") : program->LastStatus()->Describe())
         << "; stderr:\n"
-        << program->Stderr();
+        << program->Stderr() << "\nsway's views: " << Describe(sway_.Views()) << "\nsway said:\n"
+        << sway_.Process().Stderr();
     EXPECT_NE(program->Stderr(), "") << "the error was not written to stderr";
     ASSERT_EQ(dialogs.size(), 1u);
     const Sway::View dialog = dialogs[0];
