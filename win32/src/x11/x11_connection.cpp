@@ -227,6 +227,28 @@ bool Connection::WindowManagerRunning() {
     return readWindow(root, check) && readWindow(check, self) && self == check;
 }
 
+std::string Connection::ManagerName() {
+    ErrorTrap trap(display);  // the check window may be stale
+    std::string name;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, atoms.NetSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        const auto check = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+        data = nullptr;
+        if (XGetWindowProperty(display, check, atoms.NetWmName, 0, 256, False, atoms.Utf8String,
+                               &type, &format, &count, &after, &data) == Success &&
+            type == atoms.Utf8String && format == 8)
+            name.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return name;
+}
+
 bool Connection::ManagerSupports(Atom atom) {
     Atom type = None;
     int format = 0;

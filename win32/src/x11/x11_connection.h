@@ -63,6 +63,9 @@ public:
     bool WindowManagerRunning();
     // The running manager lists `atom` in _NET_SUPPORTED.
     bool ManagerSupports(Atom atom);
+    // The name the running manager gives itself (_NET_WM_NAME of its check
+    // window), or "".
+    std::string ManagerName();
 
     // The pixel value of a colour in the window visual.
     unsigned long PixelFor(COLORREF color) const {
