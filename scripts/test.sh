@@ -16,6 +16,14 @@ step "Build and test (the Debian package built, unpacked and run among them)"
 # Tests and benchmarks on, even in a build/ that scripts/run.sh configured without them.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_TESTS=ON -DRADARCHART_BENCH=ON
 cmake --build build -j"$jobs"
+# Every test carries a label (README.md): a test without one could not be picked.
+unlabelled=$(ctest --test-dir build -N -LE . | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$unlabelled" ]; then
+  printf 'Tests without a label (tests/CMakeLists.txt says which to give):\n%s\n' "$unlabelled" >&2
+  exit 1
+fi
+# Each GoogleTest case in a process of its own, and each program whole and
+# shuffled (<program>.whole).
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 step "Build and test with AddressSanitizer + UndefinedBehaviorSanitizer"

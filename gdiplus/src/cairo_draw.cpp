@@ -8,7 +8,7 @@ namespace {
 
 // Every call here has a context, so Cairo is open.
 const cairo_library::Functions& Cairo() {
-    return cairo_library::Opened();
+    return cairo_library::Loaded();
 }
 
 // Non-premultiplied ARGB; Cairo premultiplies and blends source-over.

@@ -58,8 +58,9 @@ const char* Soname();
 // names another library.
 const Functions* Open();
 
-// The table once Open has succeeded: whoever holds a Cairo context has it.
-inline const Functions& Opened() {
+// The table of the Cairo already loaded, for whoever holds a Cairo context
+// (made only after Open succeeded).
+inline const Functions& Loaded() {
     return *Open();
 }
 

@@ -1,11 +1,10 @@
 // Chooses how each drawing call is carried out.
 //
 // Anti-aliased strokes and fills whose outline outline.h can build take the
-// fast path: outline, our rasteriser, our compositor (raster.h). It saves
-// Cairo's general stroker, its polygon and scan-converter set-up and its
-// per-span pixman calls, which were most of what a chart cost. Everything
-// else (aliased drawing, shapes the builders decline) is drawn by Cairo,
-// opened only then (cairo_library.h).
+// fast path: outline, our rasteriser, our compositor (raster.h), with no
+// Cairo call at all. Everything else (aliased drawing, shapes the builders
+// decline) is drawn by Cairo, opened only then (cairo_library.h). What the
+// fast path saves is measured by chart_bench (bench/README.md).
 #include "draw.h"
 
 #include "cairo_draw.h"
@@ -55,55 +54,68 @@ bool SameFill(const FillCoverage& last, const GpPoint* points, INT count, FillMo
     return true;
 }
 
-cairo_t* CairoOf(GpGraphics& g) {
-    return g.Cairo();
-}
-
 // What a call that found no Cairo context returns: Cairo could not be opened
 // at all, or it could not allocate a context over the pixels.
 Status NoContext() {
     return cairo_library::Open() == nullptr ? GenericError : OutOfMemory;
 }
 
+// The general path: draw(cr) on a Cairo context over the bound pixels.
+template <class Draw>
+Status ByCairo(GpGraphics& g, Draw draw) {
+    cairo_t* cr = g.Cairo();
+    if (cr == nullptr) return NoContext();
+    draw(cr);
+    return Ok;
+}
+
+// A stroke: on the fast path when build(width, path) makes its outline,
+// else by cairoStroke(cr, ink, width).
+template <class Build, class CairoStroke>
+Status Stroke(GpGraphics& g, const GpPen& pen, Build build, CairoStroke cairoStroke) {
+    const double width = pen.DeviceWidth();
+    if (raster::Path* path = FastOutline(g)) {
+        if (build(width, path)) {
+            FastStroke(g, pen.Color);
+            return Ok;
+        }
+    }
+    return ByCairo(g, [&](cairo_t* cr) { cairoStroke(cr, InkOf(g, pen.Color), width); });
+}
+
 }  // namespace
 
 Status Line(GpGraphics& g, const GpPen& pen, INT x1, INT y1, INT x2, INT y2) {
-    if (raster::Path* path = FastOutline(g)) {
-        if (outline::Line(x1, y1, x2, y2, pen.DeviceWidth(), path)) {
-            FastStroke(g, pen.Color);
-            return Ok;
-        }
-    }
-    cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return NoContext();
-    cairo_draw::StrokeLine(cr, InkOf(g, pen.Color), pen.DeviceWidth(), x1, y1, x2, y2);
-    return Ok;
+    return Stroke(
+        g, pen,
+        [&](double width, raster::Path* path) {
+            return outline::Line(x1, y1, x2, y2, width, path);
+        },
+        [&](cairo_t* cr, const cairo_draw::Ink& ink, double width) {
+            cairo_draw::StrokeLine(cr, ink, width, x1, y1, x2, y2);
+        });
 }
 
 Status Ellipse(GpGraphics& g, const GpPen& pen, INT x, INT y, INT width, INT height) {
-    if (raster::Path* path = FastOutline(g)) {
-        if (outline::EllipseStroke(x, y, width, height, pen.DeviceWidth(), path)) {
-            FastStroke(g, pen.Color);
-            return Ok;
-        }
-    }
-    cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return NoContext();
-    cairo_draw::StrokeEllipse(cr, InkOf(g, pen.Color), pen.DeviceWidth(), x, y, width, height);
-    return Ok;
+    return Stroke(
+        g, pen,
+        [&](double penWidth, raster::Path* path) {
+            return outline::EllipseStroke(x, y, width, height, penWidth, path);
+        },
+        [&](cairo_t* cr, const cairo_draw::Ink& ink, double penWidth) {
+            cairo_draw::StrokeEllipse(cr, ink, penWidth, x, y, width, height);
+        });
 }
 
 Status Polygon(GpGraphics& g, const GpPen& pen, const GpPoint* points, INT count) {
-    if (raster::Path* path = FastOutline(g)) {
-        if (outline::ConvexPolygonStroke(points, count, pen.DeviceWidth(), kMiterLimit, path)) {
-            FastStroke(g, pen.Color);
-            return Ok;
-        }
-    }
-    cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return NoContext();
-    cairo_draw::StrokePolygon(cr, InkOf(g, pen.Color), pen.DeviceWidth(), points, count);
-    return Ok;
+    return Stroke(
+        g, pen,
+        [&](double width, raster::Path* path) {
+            return outline::ConvexPolygonStroke(points, count, width, kMiterLimit, path);
+        },
+        [&](cairo_t* cr, const cairo_draw::Ink& ink, double width) {
+            cairo_draw::StrokePolygon(cr, ink, width, points, count);
+        });
 }
 
 Status Fill(GpGraphics& g, const GpSolidFill& brush, const GpPoint* points, INT count,
@@ -128,10 +140,9 @@ Status Fill(GpGraphics& g, const GpSolidFill& brush, const GpPoint* points, INT 
         raster::Composite(last.Mask, brush.Color, g.Target);
         return Ok;
     }
-    cairo_t* cr = CairoOf(g);
-    if (cr == nullptr) return NoContext();
-    cairo_draw::FillPolygon(cr, InkOf(g, brush.Color), points, count, mode);
-    return Ok;
+    return ByCairo(g, [&](cairo_t* cr) {
+        cairo_draw::FillPolygon(cr, InkOf(g, brush.Color), points, count, mode);
+    });
 }
 
 }  // namespace draw

@@ -15,9 +15,17 @@
 // - Coordinates whose magnitude exceeds 2^22 are ValueOverflow. Cairo's
 //   fixed point and our rasteriser's (24.8 in 32 bits) both hold 2^23; the
 //   other half is left for the pen's reach beyond the points (outline.cpp).
+// - No exception leaves a flat call (its caller may be C): memory that
+//   cannot be had is OutOfMemory, with the call's output handle null and the
+//   objects as they were; any other failure inside is GenericError.
+// - Threads: start-up, shut-down, GdipAlloc and GdipFree, pens and brushes
+//   may be used from any thread (every call holds the library's lock). A
+//   Graphics reaches its pixels through GDI, which only the program's one
+//   thread calls: make it, draw on it and delete it on that thread.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "draw.h"
@@ -68,28 +76,14 @@ bool InRange(const GpPoint* points, INT count) {
     return true;
 }
 
+// A new native object, registered. When memory for either cannot be had it
+// throws std::bad_alloc, which Enter answers with OutOfMemory, and leaves
+// nothing behind.
 template <class T, class... Args>
 T* Create(ObjectKind kind, Args&&... args) {
-    T* object = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (object == nullptr) return nullptr;
-    try {
-        library::Register(object, kind);
-    } catch (const std::bad_alloc&) {
-        delete object;
-        return nullptr;
-    }
-    return object;
-}
-
-// Runs a drawing call; memory that cannot be had is OutOfMemory, never an
-// exception through the C interface.
-template <class Draw>
-Status Guarded(Draw draw) {
-    try {
-        return draw();
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory;
-    }
+    auto object = std::make_unique<T>(std::forward<Args>(args)...);
+    library::Register(object.get(), kind);
+    return object.release();
 }
 
 template <class T>
@@ -98,25 +92,48 @@ void Destroy(T* object) {
     delete object;
 }
 
-}  // namespace
+// No exception may reach a C caller: memory that cannot be had is
+// OutOfMemory, anything else (a lock that cannot be taken) GenericError.
+template <class Body>
+Status Guarded(Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+    } catch (...) {
+        return GenericError;
+    }
+}
 
-// Every call below starts here: the lock for its whole duration, then the
-// start-up check.
-#define GDIPLUS_ENTER()                 \
-    const auto lock_ = library::Lock(); \
-    if (!library::Started()) return GdiplusNotInitialized
+// Every flat call after start-up runs its body through here: guarded, with
+// the lock held for its whole duration, after the start-up check.
+template <class Body>
+Status Enter(Body body) noexcept {
+    return Guarded([&] {
+        const auto lock = library::Lock();
+        if (!library::Started()) return GdiplusNotInitialized;
+        return body();
+    });
+}
+
+}  // namespace
 
 extern "C" {
 
 Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
                              GdiplusStartupOutput* output) {
-    const auto lock = library::Lock();
-    return Guarded([&] { return library::Startup(token, input, output); });
+    return Guarded([&] {
+        const auto lock = library::Lock();
+        return library::Startup(token, input, output);
+    });
 }
 
 VOID WINAPI GdiplusShutdown(ULONG_PTR token) {
-    const auto lock = library::Lock();
-    library::Shutdown(token);
+    Guarded([&] {
+        const auto lock = library::Lock();
+        library::Shutdown(token);
+        return Ok;
+    });
 }
 
 }  // extern "C"
@@ -125,9 +142,13 @@ namespace DllExports {
 extern "C" {
 
 void* WINAPI GdipAlloc(size_t size) {
-    const auto lock = library::Lock();
-    if (!library::Started()) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    void* block = nullptr;
+    // Enter's status says only whether the library was started.
+    Enter([&] {
+        block = std::malloc(size == 0 ? 1 : size);
+        return Ok;
+    });
+    return block;
 }
 
 // Memory from GdipAlloc stays freeable after shut-down (a wrapper object may
@@ -139,26 +160,26 @@ void WINAPI GdipFree(void* ptr) {
 // ---- Graphics ------------------------------------------------------------------
 
 GpStatus WINAPI GdipCreateFromHDC2(HDC hdc, HANDLE hDevice, GpGraphics** graphics) {
-    GDIPLUS_ENTER();
-    if (graphics == nullptr) return InvalidParameter;
-    *graphics = nullptr;
-    if (hdc == nullptr) return InvalidParameter;
-    // Device handles (printers) are not part of this subset.
-    if (hDevice != nullptr) return NotImplemented;
-    PixelTarget target;
-    switch (FindPixels(hdc, &target)) {
-        case TargetLookup::NotADc:
-            return InvalidParameter;
-        case TargetLookup::NoPixels:
-            return NotImplemented;
-        case TargetLookup::Found:
-            break;
-    }
-    GpGraphics* created = Create<GpGraphics>(ObjectKind::Graphics, hdc);
-    if (created == nullptr) return OutOfMemory;
-    created->Target = target;
-    *graphics = created;
-    return Ok;
+    return Enter([&] {
+        if (graphics == nullptr) return InvalidParameter;
+        *graphics = nullptr;
+        if (hdc == nullptr) return InvalidParameter;
+        // Device handles (printers) are not part of this subset.
+        if (hDevice != nullptr) return NotImplemented;
+        PixelTarget target;
+        switch (FindPixels(hdc, &target)) {
+            case TargetLookup::NotADc:
+                return InvalidParameter;
+            case TargetLookup::NoPixels:
+                return NotImplemented;
+            case TargetLookup::Found:
+                break;
+        }
+        GpGraphics* created = Create<GpGraphics>(ObjectKind::Graphics, hdc);
+        created->Target = target;
+        *graphics = created;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) {
@@ -166,154 +187,171 @@ GpStatus WINAPI GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) {
 }
 
 GpStatus WINAPI GdipDeleteGraphics(GpGraphics* graphics) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics)) return InvalidParameter;
-    Destroy(graphics);
-    return Ok;
+    return Enter([&] {
+        if (!IsGraphics(graphics)) return InvalidParameter;
+        Destroy(graphics);
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode smoothingMode) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics)) return InvalidParameter;
-    if (Raw(smoothingMode) < SmoothingModeDefault || Raw(smoothingMode) > SmoothingModeAntiAlias8x8)
-        return InvalidParameter;
-    graphics->Smoothing = smoothingMode;
-    return Ok;
+    return Enter([&] {
+        if (!IsGraphics(graphics)) return InvalidParameter;
+        if (Raw(smoothingMode) < SmoothingModeDefault ||
+            Raw(smoothingMode) > SmoothingModeAntiAlias8x8)
+            return InvalidParameter;
+        graphics->Smoothing = smoothingMode;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipGetSmoothingMode(GpGraphics* graphics, SmoothingMode* smoothingMode) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics) || smoothingMode == nullptr) return InvalidParameter;
-    *smoothingMode = graphics->Smoothing;
-    return Ok;
+    return Enter([&] {
+        if (!IsGraphics(graphics) || smoothingMode == nullptr) return InvalidParameter;
+        *smoothingMode = graphics->Smoothing;
+        return Ok;
+    });
 }
 
 // ---- Pens -----------------------------------------------------------------------
 
 GpStatus WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen) {
-    GDIPLUS_ENTER();
-    if (pen == nullptr) return InvalidParameter;
-    *pen = nullptr;
-    if (!ValidWidth(width) || !ValidUnit(Raw(unit))) return InvalidParameter;
-    *pen = Create<GpPen>(ObjectKind::Pen, color, width, unit);
-    return *pen == nullptr ? OutOfMemory : Ok;
+    return Enter([&] {
+        if (pen == nullptr) return InvalidParameter;
+        *pen = nullptr;
+        if (!ValidWidth(width) || !ValidUnit(Raw(unit))) return InvalidParameter;
+        *pen = Create<GpPen>(ObjectKind::Pen, color, width, unit);
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipDeletePen(GpPen* pen) {
-    GDIPLUS_ENTER();
-    if (!IsPen(pen)) return InvalidParameter;
-    Destroy(pen);
-    return Ok;
+    return Enter([&] {
+        if (!IsPen(pen)) return InvalidParameter;
+        Destroy(pen);
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipSetPenColor(GpPen* pen, ARGB argb) {
-    GDIPLUS_ENTER();
-    if (!IsPen(pen)) return InvalidParameter;
-    pen->Color = argb;
-    return Ok;
+    return Enter([&] {
+        if (!IsPen(pen)) return InvalidParameter;
+        pen->Color = argb;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipGetPenColor(GpPen* pen, ARGB* argb) {
-    GDIPLUS_ENTER();
-    if (!IsPen(pen) || argb == nullptr) return InvalidParameter;
-    *argb = pen->Color;
-    return Ok;
+    return Enter([&] {
+        if (!IsPen(pen) || argb == nullptr) return InvalidParameter;
+        *argb = pen->Color;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipSetPenWidth(GpPen* pen, REAL width) {
-    GDIPLUS_ENTER();
-    if (!IsPen(pen) || !ValidWidth(width)) return InvalidParameter;
-    pen->Width = width;
-    return Ok;
+    return Enter([&] {
+        if (!IsPen(pen) || !ValidWidth(width)) return InvalidParameter;
+        pen->Width = width;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipGetPenWidth(GpPen* pen, REAL* width) {
-    GDIPLUS_ENTER();
-    if (!IsPen(pen) || width == nullptr) return InvalidParameter;
-    *width = pen->Width;
-    return Ok;
+    return Enter([&] {
+        if (!IsPen(pen) || width == nullptr) return InvalidParameter;
+        *width = pen->Width;
+        return Ok;
+    });
 }
 
 // ---- Brushes --------------------------------------------------------------------
 
 GpStatus WINAPI GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
-    GDIPLUS_ENTER();
-    if (brush == nullptr) return InvalidParameter;
-    *brush = Create<GpSolidFill>(ObjectKind::SolidFill, color);
-    return *brush == nullptr ? OutOfMemory : Ok;
+    return Enter([&] {
+        if (brush == nullptr) return InvalidParameter;
+        *brush = nullptr;
+        *brush = Create<GpSolidFill>(ObjectKind::SolidFill, color);
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipSetSolidFillColor(GpSolidFill* brush, ARGB color) {
-    GDIPLUS_ENTER();
-    if (!IsSolidFill(brush)) return InvalidParameter;
-    brush->Color = color;
-    return Ok;
+    return Enter([&] {
+        if (!IsSolidFill(brush)) return InvalidParameter;
+        brush->Color = color;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipGetSolidFillColor(GpSolidFill* brush, ARGB* color) {
-    GDIPLUS_ENTER();
-    if (!IsSolidFill(brush) || color == nullptr) return InvalidParameter;
-    *color = brush->Color;
-    return Ok;
+    return Enter([&] {
+        if (!IsSolidFill(brush) || color == nullptr) return InvalidParameter;
+        *color = brush->Color;
+        return Ok;
+    });
 }
 
 GpStatus WINAPI GdipDeleteBrush(GpBrush* brush) {
-    GDIPLUS_ENTER();
-    if (!IsSolidFill(brush)) return InvalidParameter;  // the only kind of brush here
-    Destroy(static_cast<GpSolidFill*>(brush));
-    return Ok;
+    return Enter([&] {
+        if (!IsSolidFill(brush)) return InvalidParameter;  // the only kind of brush here
+        Destroy(static_cast<GpSolidFill*>(brush));
+        return Ok;
+    });
 }
 
 // ---- Drawing --------------------------------------------------------------------
 
 GpStatus WINAPI GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics) || !IsPen(pen)) return InvalidParameter;
-    if (!InRange(x1) || !InRange(y1) || !InRange(x2) || !InRange(y2)) return ValueOverflow;
-    const Status bound = graphics->Bind();
-    if (bound != Ok) return bound;
-    return Guarded([&] { return draw::Line(*graphics, *pen, x1, y1, x2, y2); });
+    return Enter([&] {
+        if (!IsGraphics(graphics) || !IsPen(pen)) return InvalidParameter;
+        if (!InRange(x1) || !InRange(y1) || !InRange(x2) || !InRange(y2)) return ValueOverflow;
+        const Status bound = graphics->Bind();
+        if (bound != Ok) return bound;
+        return draw::Line(*graphics, *pen, x1, y1, x2, y2);
+    });
 }
 
 GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width,
                                  INT height) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics) || !IsPen(pen)) return InvalidParameter;
-    // In doubles: x + width may not fit an INT.
-    const double right = double(x) + width, bottom = double(y) + height;
-    if (!InRange(x) || !InRange(y) || !InRange(right) || !InRange(bottom)) return ValueOverflow;
-    const Status bound = graphics->Bind();
-    if (bound != Ok) return bound;
-    return Guarded([&] { return draw::Ellipse(*graphics, *pen, x, y, width, height); });
+    return Enter([&] {
+        if (!IsGraphics(graphics) || !IsPen(pen)) return InvalidParameter;
+        // In doubles: x + width may not fit an INT.
+        const double right = double(x) + width, bottom = double(y) + height;
+        if (!InRange(x) || !InRange(y) || !InRange(right) || !InRange(bottom)) return ValueOverflow;
+        const Status bound = graphics->Bind();
+        if (bound != Ok) return bound;
+        return draw::Ellipse(*graphics, *pen, x, y, width, height);
+    });
 }
 
 // Fewer than two points is InvalidParameter, as GDI+ answers for its line
 // calls.
 GpStatus WINAPI GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint* points,
                                  INT count) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics) || !IsPen(pen) || points == nullptr || count < 2)
-        return InvalidParameter;
-    if (!InRange(points, count)) return ValueOverflow;
-    const Status bound = graphics->Bind();
-    if (bound != Ok) return bound;
-    return Guarded([&] { return draw::Polygon(*graphics, *pen, points, count); });
+    return Enter([&] {
+        if (!IsGraphics(graphics) || !IsPen(pen) || points == nullptr || count < 2)
+            return InvalidParameter;
+        if (!InRange(points, count)) return ValueOverflow;
+        const Status bound = graphics->Bind();
+        if (bound != Ok) return bound;
+        return draw::Polygon(*graphics, *pen, points, count);
+    });
 }
 
 // GDI+ accepts one or two points (Ok, nothing to fill); zero or fewer is
 // InvalidParameter.
 GpStatus WINAPI GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points,
                                  INT count, GpFillMode fillMode) {
-    GDIPLUS_ENTER();
-    if (!IsGraphics(graphics) || !IsSolidFill(brush) || points == nullptr || count <= 0)
-        return InvalidParameter;
-    if (Raw(fillMode) != FillModeAlternate && Raw(fillMode) != FillModeWinding)
-        return InvalidParameter;
-    if (!InRange(points, count)) return ValueOverflow;
-    const Status bound = graphics->Bind();
-    if (bound != Ok) return bound;
-    if (count < 3) return Ok;
-    return Guarded([&] {
+    return Enter([&] {
+        if (!IsGraphics(graphics) || !IsSolidFill(brush) || points == nullptr || count <= 0)
+            return InvalidParameter;
+        if (Raw(fillMode) != FillModeAlternate && Raw(fillMode) != FillModeWinding)
+            return InvalidParameter;
+        if (!InRange(points, count)) return ValueOverflow;
+        const Status bound = graphics->Bind();
+        if (bound != Ok) return bound;
+        if (count < 3) return Ok;
         return draw::Fill(*graphics, *static_cast<GpSolidFill*>(brush), points, count, fillMode);
     });
 }

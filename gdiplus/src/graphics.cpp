@@ -45,8 +45,8 @@ Status GpGraphics::Bind() {
 
 void GpGraphics::ReleaseCairo() {
     // Either exists only once Cairo has been opened.
-    if (cr_ != nullptr) cairo_library::Opened().destroy(cr_);
-    if (surface_ != nullptr) cairo_library::Opened().surface_destroy(surface_);
+    if (cr_ != nullptr) cairo_library::Loaded().destroy(cr_);
+    if (surface_ != nullptr) cairo_library::Loaded().surface_destroy(surface_);
     cr_ = nullptr;
     surface_ = nullptr;
     cairoTarget_ = PixelTarget{};

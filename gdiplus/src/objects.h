@@ -84,9 +84,10 @@ public:
 
 namespace library {
 
-// Every flat call holds this for its whole duration: GDI+ objects may be used
-// from any thread, and a handle checked at the top of a call stays valid to
-// its end.
+// Every flat call holds this for its whole duration: pens, brushes and the
+// library's state may be used from any thread, and a handle checked at the
+// top of a call stays valid to its end. (A Graphics draws through GDI and so
+// stays on GDI's one thread: flat.cpp.)
 std::unique_lock<std::mutex> Lock();
 
 bool Started();

@@ -111,8 +111,8 @@ public:
     }
 
 private:
-    // Field by field: a whole Run built on the stack and copied in stalls on
-    // store forwarding.
+    // Field by field, not a whole Run built and copied in (bench/README.md,
+    // the fast path's choices).
     void Add(int y, int x, int length, int32_t coverage, uint32_t offset) {
         Run& run = mask_->Runs.emplace_back();
         run.Y = y;
@@ -143,11 +143,10 @@ inline uint32_t Coverage(int64_t raw, FillRule rule) {
 
 namespace {
 
-// Where an edge's cells go. Kept in a local object whose members the
-// compiler holds in registers: going through the rasteriser's own members
-// for every cell chains each write to the last through memory, which cost
-// more than all the arithmetic. Cells of one pixel are not merged here; the
-// sweep adds up cells with the same x.
+// Where an edge's cells go: a local object, whose members the compiler can
+// keep in registers, not the rasteriser's own members (bench/README.md, the
+// fast path's choices). Cells of one pixel are not merged here; the sweep
+// adds up cells with the same x.
 struct CellOut {
     Rasterizer::Cell* Next;
 
@@ -174,7 +173,7 @@ constexpr int32_t kLeftOfSurface = -1;
 // from the row's top (0 .. 256): one cell per pixel it passes through, those
 // left of the surface folded into one and those right of it dropped. dydx is
 // the edge's height per unit of x; the height where it leaves each pixel
-// comes from it by one multiply-add (division is slow), and the shares still
+// comes from it by one multiply-add, not a division, and the shares still
 // add up to the piece's height exactly.
 inline void AddRowPiece(CellOut& out, int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                         int32_t sign, double dydx, int32_t width) {

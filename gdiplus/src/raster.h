@@ -1,12 +1,11 @@
 // The fast drawing path's rasteriser and compositor.
 //
-// Cairo's general path (stroker, polygon, scan converter, one pixman call per
-// span run) is what most of a chart's cost went to. This path takes outlines
-// our layer built itself (outline.h), computes exact-area coverage by sparse
-// cells (only the pixels an edge passes through are visited; everything
-// between two edges is one run of constant coverage), and blends runs
-// straight into the DIB with pixman's own rounding, so the result matches
-// Cairo's to within its anti-aliasing differences.
+// It takes outlines our layer built itself (outline.h), computes exact-area
+// coverage by sparse cells (only the pixels an edge passes through are
+// visited; everything between two edges is one run of constant coverage), and
+// blends runs straight into the DIB with pixman's own rounding, so the result
+// matches Cairo's to within its anti-aliasing differences. What it costs
+// beside Cairo's general path: chart_bench (bench/README.md).
 #pragma once
 
 #include <cstddef>

@@ -26,8 +26,8 @@ struct State {
     std::set<const void*> Given;  // named by the test: never forgotten
     std::map<std::string, int> Counters;
     std::vector<Hook> Hooks;
-    std::optional<size_t> ThrowAt;
-    std::function<void()> Thrower;
+    std::optional<size_t> FailAt;
+    Gdiplus::Status Failure = Gdiplus::Ok;
     std::optional<Gdiplus::Status> GdiplusAnswer;
     int Depth = 0;
     RECT Frame{0, 0, 0, 0};
@@ -140,10 +140,9 @@ public:
             index_ = s.Calls.size();
             s.Calls.push_back(std::string(2 * size_t(s.Depth), ' ') + function + "(" + arguments() +
                               ")");
-            if (s.ThrowAt == index_) {
-                s.ThrowAt.reset();
-                const std::function<void()> thrower = std::move(s.Thrower);
-                thrower();
+            if (s.FailAt == index_) {
+                s.FailAt.reset();
+                failure_ = s.Failure;
             }
         }
         RunHook(function_, true);
@@ -174,10 +173,28 @@ public:
         const State& s = Now();
         return s.Recording && s.GdiplusAnswer ? *s.GdiplusAnswer : status;
     }
+    // A GDI+ call: carried out by flat(), unless the test made it fail.
+    template <class Flat>
+    Gdiplus::Status Carry(Flat flat) {
+        return Answer(failure_ ? *failure_ : flat());
+    }
+    // A GDI+ call that makes an object of kind into *made: carried out, or
+    // failing with *made null.
+    template <class Object, class Flat>
+    Gdiplus::Status CarryMaking(Object** made, const char* kind, Flat flat) {
+        if (failure_) {
+            if (made != nullptr) *made = nullptr;
+            return Answer(*failure_);
+        }
+        const Gdiplus::Status status = flat();
+        if (made != nullptr) Made(*made, kind);
+        return Answer(status);
+    }
 
 private:
     std::string function_;
     std::optional<size_t> index_;
+    std::optional<Gdiplus::Status> failure_;
     bool entered_ = false;
 };
 
@@ -236,9 +253,9 @@ void Recording::After(const std::string& Function, std::function<void()> Action)
     Now().Hooks.push_back({Function, false, std::move(Action)});
 }
 
-void Recording::ThrowAt(size_t Index, std::function<void()> Thrower) {
-    Now().ThrowAt = Index;
-    Now().Thrower = std::move(Thrower);
+void Recording::FailGdiplusCallAt(size_t Index, Gdiplus::Status Status) {
+    Now().FailAt = Index;
+    Now().Failure = Status;
 }
 
 void Recording::AnswerGdiplusCallsWith(Gdiplus::Status Status) {
@@ -453,95 +470,97 @@ void WINAPI Recorded_GdipFree(void* block) {
 
 GpStatus WINAPI Recorded_GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
     Call call("GdipCreateFromHDC", [&] { return DcHolding(dc); });
-    const GpStatus status = DllExports::GdipCreateFromHDC(dc, graphics);
-    if (graphics != nullptr) call.Made(*graphics, "graphics");
-    return call.Answer(status);
+    return call.CarryMaking(graphics, "graphics",
+                            [&] { return DllExports::GdipCreateFromHDC(dc, graphics); });
 }
 
 GpStatus WINAPI Recorded_GdipCreateFromHDC2(HDC dc, HANDLE device, GpGraphics** graphics) {
     Call call("GdipCreateFromHDC2", [&] {
         return Join({DcHolding(dc), NameOf(device, "device")});
     });
-    const GpStatus status = DllExports::GdipCreateFromHDC2(dc, device, graphics);
-    if (graphics != nullptr) call.Made(*graphics, "graphics");
-    return call.Answer(status);
+    return call.CarryMaking(graphics, "graphics",
+                            [&] { return DllExports::GdipCreateFromHDC2(dc, device, graphics); });
 }
 
 GpStatus WINAPI Recorded_GdipDeleteGraphics(GpGraphics* graphics) {
     Call call("GdipDeleteGraphics", [&] { return NameOf(graphics, "graphics"); });
-    const GpStatus status = DllExports::GdipDeleteGraphics(graphics);
-    Forget(graphics);
-    return call.Answer(status);
+    return call.Carry([&] {
+        const GpStatus status = DllExports::GdipDeleteGraphics(graphics);
+        Forget(graphics);
+        return status;
+    });
 }
 
 GpStatus WINAPI Recorded_GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode) {
     Call call("GdipSetSmoothingMode", [&] {
         return Join({NameOf(graphics, "graphics"), Text(int(mode))});
     });
-    return call.Answer(DllExports::GdipSetSmoothingMode(graphics, mode));
+    return call.Carry([&] { return DllExports::GdipSetSmoothingMode(graphics, mode); });
 }
 
 GpStatus WINAPI Recorded_GdipGetSmoothingMode(GpGraphics* graphics, SmoothingMode* mode) {
     Call call("GdipGetSmoothingMode", [&] { return NameOf(graphics, "graphics"); });
-    return call.Answer(DllExports::GdipGetSmoothingMode(graphics, mode));
+    return call.Carry([&] { return DllExports::GdipGetSmoothingMode(graphics, mode); });
 }
 
 GpStatus WINAPI Recorded_GdipCreatePen1(ARGB colour, REAL width, GpUnit unit, GpPen** pen) {
     Call call("GdipCreatePen1", [&] { return Join({Argb(colour), Real(width), Text(int(unit))}); });
-    const GpStatus status = DllExports::GdipCreatePen1(colour, width, unit, pen);
-    if (pen != nullptr) call.Made(*pen, "pen");
-    return call.Answer(status);
+    return call.CarryMaking(pen, "pen",
+                            [&] { return DllExports::GdipCreatePen1(colour, width, unit, pen); });
 }
 
 GpStatus WINAPI Recorded_GdipDeletePen(GpPen* pen) {
     Call call("GdipDeletePen", [&] { return NameOf(pen, "pen"); });
-    const GpStatus status = DllExports::GdipDeletePen(pen);
-    Forget(pen);
-    return call.Answer(status);
+    return call.Carry([&] {
+        const GpStatus status = DllExports::GdipDeletePen(pen);
+        Forget(pen);
+        return status;
+    });
 }
 
 GpStatus WINAPI Recorded_GdipSetPenColor(GpPen* pen, ARGB colour) {
     Call call("GdipSetPenColor", [&] { return Join({NameOf(pen, "pen"), Argb(colour)}); });
-    return call.Answer(DllExports::GdipSetPenColor(pen, colour));
+    return call.Carry([&] { return DllExports::GdipSetPenColor(pen, colour); });
 }
 
 GpStatus WINAPI Recorded_GdipGetPenColor(GpPen* pen, ARGB* colour) {
     Call call("GdipGetPenColor", [&] { return NameOf(pen, "pen"); });
-    return call.Answer(DllExports::GdipGetPenColor(pen, colour));
+    return call.Carry([&] { return DllExports::GdipGetPenColor(pen, colour); });
 }
 
 GpStatus WINAPI Recorded_GdipSetPenWidth(GpPen* pen, REAL width) {
     Call call("GdipSetPenWidth", [&] { return Join({NameOf(pen, "pen"), Real(width)}); });
-    return call.Answer(DllExports::GdipSetPenWidth(pen, width));
+    return call.Carry([&] { return DllExports::GdipSetPenWidth(pen, width); });
 }
 
 GpStatus WINAPI Recorded_GdipGetPenWidth(GpPen* pen, REAL* width) {
     Call call("GdipGetPenWidth", [&] { return NameOf(pen, "pen"); });
-    return call.Answer(DllExports::GdipGetPenWidth(pen, width));
+    return call.Carry([&] { return DllExports::GdipGetPenWidth(pen, width); });
 }
 
 GpStatus WINAPI Recorded_GdipCreateSolidFill(ARGB colour, GpSolidFill** brush) {
     Call call("GdipCreateSolidFill", [&] { return Argb(colour); });
-    const GpStatus status = DllExports::GdipCreateSolidFill(colour, brush);
-    if (brush != nullptr) call.Made(*brush, "fill");
-    return call.Answer(status);
+    return call.CarryMaking(brush, "fill",
+                            [&] { return DllExports::GdipCreateSolidFill(colour, brush); });
 }
 
 GpStatus WINAPI Recorded_GdipSetSolidFillColor(GpSolidFill* brush, ARGB colour) {
     Call call("GdipSetSolidFillColor", [&] { return Join({NameOf(brush, "fill"), Argb(colour)}); });
-    return call.Answer(DllExports::GdipSetSolidFillColor(brush, colour));
+    return call.Carry([&] { return DllExports::GdipSetSolidFillColor(brush, colour); });
 }
 
 GpStatus WINAPI Recorded_GdipGetSolidFillColor(GpSolidFill* brush, ARGB* colour) {
     Call call("GdipGetSolidFillColor", [&] { return NameOf(brush, "fill"); });
-    return call.Answer(DllExports::GdipGetSolidFillColor(brush, colour));
+    return call.Carry([&] { return DllExports::GdipGetSolidFillColor(brush, colour); });
 }
 
 GpStatus WINAPI Recorded_GdipDeleteBrush(GpBrush* brush) {
     Call call("GdipDeleteBrush", [&] { return NameOf(brush, "fill"); });
-    const GpStatus status = DllExports::GdipDeleteBrush(brush);
-    Forget(brush);
-    return call.Answer(status);
+    return call.Carry([&] {
+        const GpStatus status = DllExports::GdipDeleteBrush(brush);
+        Forget(brush);
+        return status;
+    });
 }
 
 GpStatus WINAPI Recorded_GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width,
@@ -550,7 +569,8 @@ GpStatus WINAPI Recorded_GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT 
         return Join({NameOf(graphics, "graphics"), NameOf(pen, "pen"), Text(x), Text(y),
                      Text(width), Text(height)});
     });
-    return call.Answer(DllExports::GdipDrawEllipseI(graphics, pen, x, y, width, height));
+    return call.Carry(
+        [&] { return DllExports::GdipDrawEllipseI(graphics, pen, x, y, width, height); });
 }
 
 GpStatus WINAPI Recorded_GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2,
@@ -559,7 +579,7 @@ GpStatus WINAPI Recorded_GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1,
         return Join({NameOf(graphics, "graphics"), NameOf(pen, "pen"), Text(x1), Text(y1), Text(x2),
                      Text(y2)});
     });
-    return call.Answer(DllExports::GdipDrawLineI(graphics, pen, x1, y1, x2, y2));
+    return call.Carry([&] { return DllExports::GdipDrawLineI(graphics, pen, x1, y1, x2, y2); });
 }
 
 GpStatus WINAPI Recorded_GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint* points,
@@ -568,7 +588,7 @@ GpStatus WINAPI Recorded_GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, cons
         return Join(
             {NameOf(graphics, "graphics"), NameOf(pen, "pen"), Points(points, count), Text(count)});
     });
-    return call.Answer(DllExports::GdipDrawPolygonI(graphics, pen, points, count));
+    return call.Carry([&] { return DllExports::GdipDrawPolygonI(graphics, pen, points, count); });
 }
 
 GpStatus WINAPI Recorded_GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush,
@@ -577,7 +597,8 @@ GpStatus WINAPI Recorded_GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush,
         return Join({NameOf(graphics, "graphics"), NameOf(brush, "fill"), Points(points, count),
                      Text(count), Text(int(mode))});
     });
-    return call.Answer(DllExports::GdipFillPolygonI(graphics, brush, points, count, mode));
+    return call.Carry(
+        [&] { return DllExports::GdipFillPolygonI(graphics, brush, points, count, mode); });
 }
 
 }  // extern "C"

@@ -42,14 +42,15 @@ public:
     void Name(const void* Handle, const std::string& Name);
 
     // Runs Action when Function is next called, after the call is recorded
-    // and before it is carried out; an Action that throws stands for a call
-    // that fails by throwing, which is then not carried out. Also for the
-    // calls that are not recorded (GetMessageA).
+    // and before it is carried out. Also for the calls that are not recorded
+    // (GetMessageA).
     void Before(const std::string& Function, std::function<void()> Action);
     // Runs Action once Function has next been carried out.
     void After(const std::string& Function, std::function<void()> Action);
-    // Runs Thrower in place of the recorded call number Index (0 = the first).
-    void ThrowAt(size_t Index, std::function<void()> Thrower);
+    // The recorded GDI+ flat call number Index (0 = the first) is not carried
+    // out and answers Status, as a call that fails does: it makes nothing
+    // (the handle it would have made is null).
+    void FailGdiplusCallAt(size_t Index, Gdiplus::Status Status);
     // Every GDI+ flat call is carried out, then answers Status to its caller.
     void AnswerGdiplusCallsWith(Gdiplus::Status Status);
 };

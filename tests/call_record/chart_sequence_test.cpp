@@ -6,7 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <regex>
+#include <string>
 
 #include "RadarChart.h"
 #include "call_record.h"
@@ -54,34 +55,30 @@ TEST_F(DrawingSequence, IsTheSameWhateverTheCallsAnswer) {
     }
 }
 
-// Left by an error at any call before the releases, the block still releases
-// what it has made, brush, pen, surface, and nothing more is drawn. (The
-// releases run in destructors, which may not throw.)
-TEST_F(DrawingSequence, ReleasesWhatItMadeInReverseWhenAnyCallThrows) {
+// A call that fails (as GDI+ calls fail: with a status, having made
+// nothing) stops nothing: every later call is still made, with null for what
+// the failed call would have made, and the block releases, in reverse, what
+// it holds, null included, as the wrapper classes do.
+TEST_F(DrawingSequence, GoesOnWithNullForWhatAFailedCallWouldHaveMade) {
     const std::vector<std::string> sequence = ChartCalls("dc holding bitmap");
-    const auto madeBefore = [&](size_t index, const std::string& made) {
-        for (size_t i = 0; i < index; ++i)
-            if (sequence[i].find("-> " + made) != std::string::npos) return true;
-        return false;
-    };
-    const size_t releases = 3;
-    for (size_t at = 0; at + releases < sequence.size(); ++at) {
-        SCOPED_TRACE("throwing from call " + std::to_string(at) + ": " + sequence[at]);
-        std::vector<std::string> expected(sequence.begin(), sequence.begin() + long(at) + 1);
-        // A call that throws has made nothing.
-        expected.back() = expected.back().substr(0, expected.back().find(" -> "));
-        if (madeBefore(at, "fill1")) expected.push_back("GdipDeleteBrush(fill1)");
-        // The brush's base class is whole before its handle is asked for, and
-        // goes with none.
-        if (sequence[at].find("-> fill1") != std::string::npos)
-            expected.push_back("GdipDeleteBrush(null)");
-        if (madeBefore(at, "pen1")) expected.push_back("GdipDeletePen(pen1)");
-        if (madeBefore(at, "graphics1")) expected.push_back("GdipDeleteGraphics(graphics1)");
+    for (const Gdiplus::Status status : {Gdiplus::OutOfMemory, Gdiplus::Win32Error}) {
+        for (size_t at = 0; at < sequence.size(); ++at) {
+            SCOPED_TRACE("call " + std::to_string(at) + " answers " + std::to_string(status) +
+                         ": " + sequence[at]);
+            std::vector<std::string> expected = sequence;
+            const size_t arrow = expected[at].find(" -> ");
+            if (arrow != std::string::npos) {
+                const std::regex made("\\b" + expected[at].substr(arrow + 4) + "\\b");
+                expected[at].erase(arrow);
+                for (size_t i = at + 1; i < expected.size(); ++i)
+                    expected[i] = std::regex_replace(expected[i], made, "null");
+            }
 
-        Recording record;
-        record.ThrowAt(at, [] { throw std::runtime_error("the call failed"); });
-        EXPECT_THROW(Draw(record), std::runtime_error);
-        EXPECT_THAT(record.Calls(), ElementsAreArray(expected));
+            Recording record;
+            record.FailGdiplusCallAt(at, status);
+            Draw(record);
+            EXPECT_THAT(record.Calls(), ElementsAreArray(expected));
+        }
     }
 }
 

@@ -63,9 +63,9 @@ double DistanceToSegment(V p, V a, V b) {
     return Length(p - (a + ab * t));
 }
 
-bool InsidePolygon(V p, const ChartPoint (&poly)[RadarAxisCount]) {
+bool InsidePolygon(V p, const ChartPoint (&poly)[kRadarAxisCount]) {
     bool inside = false;
-    for (int i = 0, j = RadarAxisCount - 1; i < RadarAxisCount; j = i++) {
+    for (int i = 0, j = kRadarAxisCount - 1; i < kRadarAxisCount; j = i++) {
         const V a = Of(poly[i]), b = Of(poly[j]);
         if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
             inside = !inside;
@@ -73,10 +73,10 @@ bool InsidePolygon(V p, const ChartPoint (&poly)[RadarAxisCount]) {
     return inside;
 }
 
-double DistanceToPolygonEdges(V p, const ChartPoint (&poly)[RadarAxisCount]) {
+double DistanceToPolygonEdges(V p, const ChartPoint (&poly)[kRadarAxisCount]) {
     double d = 1e9;
-    for (int i = 0; i < RadarAxisCount; ++i)
-        d = std::fmin(d, DistanceToSegment(p, Of(poly[i]), Of(poly[(i + 1) % RadarAxisCount])));
+    for (int i = 0; i < kRadarAxisCount; ++i)
+        d = std::fmin(d, DistanceToSegment(p, Of(poly[i]), Of(poly[(i + 1) % kRadarAxisCount])));
     return d;
 }
 
@@ -93,8 +93,8 @@ struct Layout {
     }
     double FromTick(V p) const {
         double d = 1e9;
-        for (int s = 0; s < RadarAxisCount; ++s)
-            for (int j = 1; j < RadarDivisions; ++j) {
+        for (int s = 0; s < kRadarAxisCount; ++s)
+            for (int j = 1; j < kRadarDivisions; ++j) {
                 const V r = Of(G.Rungs[s][j]),
                         t{double(G.TickOffsets[s].Dx), double(G.TickOffsets[s].Dy)};
                 d = std::fmin(d, DistanceToSegment(p, r - t, r + t));
@@ -144,7 +144,7 @@ std::vector<Probe> Probes() {
     };
     const double pi = 4.0 * std::atan(1.0);
 
-    for (int s = 0; s < RadarAxisCount; ++s) {
+    for (int s = 0; s < kRadarAxisCount; ++s) {
         const std::string axis = "axis " + std::to_string(s);
         const V end = Of(g.AxisEnds[s]);
         const V out = Unit(end - centre);  // along the spoke, outwards
@@ -160,7 +160,7 @@ std::vector<Probe> Probes() {
 
         // The pentagon's edge at its middle.
         add(Where::Pentagon, "pentagon edge after " + axis,
-            (end + Of(g.AxisEnds[(s + 1) % RadarAxisCount])) * 0.5, kSilver, 0);
+            (end + Of(g.AxisEnds[(s + 1) % kRadarAxisCount])) * 0.5, kSilver, 0);
 
         // Stacking: 3 px in from an axis end the spoke lies under the
         // pentagon's corner, which covers it.
@@ -170,7 +170,7 @@ std::vector<Probe> Probes() {
         // A tick: the pixel nearest its centre line 6 to 11 px from the axis
         // (off the spoke, short of the tick's end), out of or in the fill.
         const V across = V{double(g.TickOffsets[s].Dx), double(g.TickOffsets[s].Dy)};
-        for (int j = 1; j < RadarDivisions; ++j) {
+        for (int j = 1; j < kRadarDivisions; ++j) {
             const V rung = Of(g.Rungs[s][j]);
             V best{0, 0};
             double bestDistance = 1e9;
@@ -193,8 +193,8 @@ std::vector<Probe> Probes() {
 
         // The data fill over this spoke: halfway between rungs, inside the
         // polygon (which reaches out to rung DataRungs[s] on this axis).
-        for (int j = RadarDivisions - 1; j >= 1; --j) {
-            const V p = centre + (end - centre) * ((RadarDivisions - j - 0.5) / RadarDivisions);
+        for (int j = kRadarDivisions - 1; j >= 1; --j) {
+            const V p = centre + (end - centre) * ((kRadarDivisions - j - 0.5) / kRadarDivisions);
             if (L.InData(p) && L.FromDataEdge(p) > 3.0 && Length(p - centre) > 20.0) {
                 add(Where::FillOverWhite, "fill over spoke " + std::to_string(s), p, kFillOverWhite,
                     3);
@@ -204,13 +204,13 @@ std::vector<Probe> Probes() {
 
         // The data fill over black: the middle of the triangle the polygon
         // makes with the centre between this axis and the next.
-        const V d1 = Of(g.DataPoints[s]), d2 = Of(g.DataPoints[(s + 1) % RadarAxisCount]);
+        const V d1 = Of(g.DataPoints[s]), d2 = Of(g.DataPoints[(s + 1) % kRadarAxisCount]);
         const V inside = (centre + d1 + d2) * (1.0 / 3.0);
         if (L.FromSpoke(inside) > 5.0 + 2.0 && L.FromTick(inside) > 1.0 + 2.0 &&
             L.FromDataEdge(inside) > 2.0)
             add(Where::FillOverBlack,
                 "fill between axes " + std::to_string(s) + " and " +
-                    std::to_string((s + 1) % RadarAxisCount),
+                    std::to_string((s + 1) % kRadarAxisCount),
                 inside, kFillOverBlack, 2);
 
         // Black: well outside the ring on this axis and between axes.

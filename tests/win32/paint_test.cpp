@@ -231,6 +231,30 @@ TEST_P(Blitting, CopyIsClippedToThePaintRegion) {
     }
 }
 
+// An image the server's format cannot be made for (Xlib refusing it, or
+// without the memory for it) fails the copy with an error, as Win32 fails a
+// BitBlt it cannot carry out, and sends nothing: the window keeps what it
+// showed. The next copy goes the same way and shows the bitmap.
+TEST_P(Blitting, ACopyWhoseImageCannotBeMadeFailsAndSendsNothing) {
+    const BlitCase& c = GetParam();
+    win32::x11::Connection::IfOpen()->SetShmUsable(c.Shm);
+    PatternBitmap bitmap(400, 300, c.TopDown);  // large enough to be shared memory
+    HDC screen = GetDC(window_);
+    ASSERT_NE(screen, nullptr);
+    const std::vector<uint32_t> before = Screen();
+    win32::x11::RefuseNextImages(1);
+    SetLastError(0);
+    EXPECT_FALSE(BitBlt(screen, 0, 0, kWidth, kHeight, bitmap.Dc, 0, 0, SRCCOPY));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_EQ(Screen(), before) << "a copy that failed changed the window";
+    EXPECT_TRUE(BitBlt(screen, 0, 0, kWidth, kHeight, bitmap.Dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(win32::x11::LastTransferPath(), c.Path);
+    const auto pixels = Screen();
+    ReleaseDC(window_, screen);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(pixels[y * kWidth + x], Pattern(x, y));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, Blitting,
     testing::Values(BlitCase{"SharedMemory", true, true, TransferPath::SharedMemory},

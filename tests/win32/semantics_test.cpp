@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "client_region.h"
+#include "failing_allocations.h"
 #include "display_environment.h"
 #include "driver.h"
 #include "driver_reports.h"
@@ -52,8 +54,9 @@ public:
         DisplayLog().push_back(line);
     }
     void Fill(const RECT& rect, COLORREF) override { DisplayLog().push_back("fill " + Text(rect)); }
-    void Put(const win32::Bitmap&, int, int, int x, int y, int cx, int cy) override {
+    bool Put(const win32::Bitmap&, int, int, int x, int y, int cx, int cy) override {
         DisplayLog().push_back("put " + Text(RECT{x, y, x + cx, y + cy}));
+        return true;
     }
 };
 
@@ -440,6 +443,182 @@ TEST_F(Semantics, AWindowTheDisplayDestroyedIsDestroyed) {
     EXPECT_EQ(win32::ProcessExitCode(0), 1);
     win32::report::Destroyed(window_);  // a stale handle: nothing more
     EXPECT_EQ(ProcedureLog().size(), 2u);
+}
+
+// ---- Memory that cannot be had ---------------------------------------------------
+
+using testing_support::WithEachAllocationFailing;
+
+// Every allocation of a call failing in turn: the call fails as Win32
+// documents, with ERROR_NOT_ENOUGH_MEMORY, and has made nothing; with memory
+// it succeeds.
+struct MakingCase {
+    const char* Name;
+    std::function<bool()> Make;  // true: made
+    std::function<void()> Free;
+};
+
+TEST(OutOfMemory, MakingAnObjectFailsWithNotEnoughMemoryAndLeavesNothing) {
+    HANDLE made = nullptr;
+    void* bits = nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 40;
+    info.bmiHeader.biHeight = -30;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    const MakingCase cases[] = {
+        {"CreateCompatibleDC", [&] { return (made = CreateCompatibleDC(nullptr)) != nullptr; },
+         [&] { DeleteDC(static_cast<HDC>(made)); }},
+        {"CreateDIBSection",
+         [&] {
+             made = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+             return made != nullptr && bits != nullptr;
+         },
+         [&] { DeleteObject(made); }},
+        {"CreateCompatibleBitmap",
+         [&] { return (made = CreateCompatibleBitmap(screen, 40, 30)) != nullptr; },
+         [&] { DeleteObject(made); }},
+        {"CreateSolidBrush", [&] { return (made = CreateSolidBrush(RGB(1, 2, 3))) != nullptr; },
+         [&] { DeleteObject(made); }},
+        {"GetDC(NULL)", [&] { return (made = GetDC(nullptr)) != nullptr; },
+         [&] { ReleaseDC(nullptr, static_cast<HDC>(made)); }},
+        {"RegisterClassEx",
+         [&] {
+             WNDCLASSEX wc{};
+             wc.cbSize = sizeof wc;
+             wc.lpfnWndProc = DefWindowProc;
+             wc.lpszClassName = "OutOfMemoryClass";
+             return RegisterClassEx(&wc) != 0;
+         },
+         [] { UnregisterClass("OutOfMemoryClass", nullptr); }},
+    };
+    for (const MakingCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool madeIt = false;
+        DWORD error = 0;
+        const int failures = WithEachAllocationFailing(
+            [&] {
+                SetLastError(0);
+                madeIt = c.Make();
+                error = GetLastError();
+            },
+            [&](bool refused) {
+                if (!refused) {
+                    EXPECT_TRUE(madeIt);
+                    if (madeIt) c.Free();
+                    return;
+                }
+                EXPECT_FALSE(madeIt);
+                EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                if (madeIt) c.Free();
+            });
+        EXPECT_GT(failures, 0) << "nothing was allocated: the case shows nothing";
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+// A window that cannot be made leaves no record behind, and a text, a post
+// or a paint that cannot be had leaves the window as it was.
+TEST_F(Semantics, AWindowFailsWholeWithoutMemory) {
+    HWND made = nullptr;
+    const size_t windows = win32::AllWindows().size();
+    int failures = WithEachAllocationFailing(
+        [&] {
+            SetLastError(0);
+            made = CreateWindowEx(0, "SemanticsTest", "second", WS_OVERLAPPEDWINDOW, 0, 0, 50, 40,
+                                  nullptr, nullptr, nullptr, nullptr);
+        },
+        [&](bool refused) {
+            if (!refused) {
+                EXPECT_NE(made, nullptr);
+                DestroyWindow(made);
+                return;
+            }
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            EXPECT_EQ(win32::AllWindows().size(), windows) << "a window record was left";
+        });
+    EXPECT_GT(failures, 0);
+
+    BOOL set = FALSE;
+    failures = WithEachAllocationFailing(
+        [&] { set = SetWindowText(window_, "a title long enough to be had from the heap"); },
+        [&](bool refused) {
+            char text[64] = "";
+            GetWindowText(window_, text, sizeof text);
+            if (refused) {
+                EXPECT_FALSE(set);
+                EXPECT_STREQ(text, "w");
+            } else {
+                EXPECT_TRUE(set);
+                EXPECT_STREQ(text, "a title long enough to be had from the heap");
+                SetWindowText(window_, "w");
+            }
+        });
+    EXPECT_GT(failures, 0);
+
+    // Posts that cannot be queued fail; those that could come, in order.
+    ShowAndExpose();
+    std::vector<std::pair<BOOL, DWORD>> posts;
+    posts.reserve(40);  // the test's own memory is had before the failures start
+    failures = WithEachAllocationFailing(
+        [&] {
+            posts.clear();
+            for (int i = 0; i < 40; ++i) {
+                SetLastError(0);
+                const BOOL posted = PostMessage(window_, WM_APP, static_cast<WPARAM>(i), 0);
+                posts.emplace_back(posted, GetLastError());
+            }
+        },
+        [&](bool refused) {
+            DispatchAll();
+            Lines came;
+            for (size_t i = 0; i < posts.size(); ++i) {
+                if (posts[i].first) {
+                    came.push_back("posted " + std::to_string(i));
+                } else {
+                    EXPECT_TRUE(refused);
+                    EXPECT_EQ(posts[i].second, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                }
+            }
+            EXPECT_EQ(ProcedureLog(), came);
+            if (refused) {
+                EXPECT_LT(came.size(), posts.size()) << "no post failed";
+            }
+            ProcedureLog().clear();
+        });
+    EXPECT_GT(failures, 0);
+
+    // A paint whose DC cannot be had paints nothing and validates nothing:
+    // the next paint has the whole region.
+    HDC dc = nullptr;
+    PAINTSTRUCT paint{};
+    failures = WithEachAllocationFailing(
+        [&] {
+            SetLastError(0);
+            dc = BeginPaint(window_, &paint);
+        },
+        [&](bool refused) {
+            if (!refused) {
+                EXPECT_NE(dc, nullptr);
+                EndPaint(window_, &paint);
+                return;
+            }
+            EXPECT_EQ(dc, nullptr);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            DispatchAll();
+            EXPECT_EQ(ProcedureLog(), (Lines{"erase", "paint 10,10-60,50"}));
+            ProcedureLog().clear();
+        },
+        [&] {
+            const RECT area{10, 10, 60, 50};
+            InvalidateRect(window_, &area, TRUE);
+        });
+    EXPECT_GT(failures, 0);
 }
 
 // A server that reads what it is lent in order, `lag` lends behind: once a

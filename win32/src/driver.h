@@ -40,8 +40,9 @@ public:
     virtual ~WindowCanvas() = default;
     virtual void Fill(const RECT& rect, COLORREF color) = 0;
     // Puts cx x cy pixels of `source`, from (sx, sy), at (x, y); the rectangle
-    // lies inside the source.
-    virtual void Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) = 0;
+    // lies inside the source. False, with the last error set, when the
+    // picture could not be sent (BitBlt then fails).
+    virtual bool Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) = 0;
 };
 
 // MessageBox's dialog on the display, open while the object lives. The
@@ -150,8 +151,10 @@ const DriverEntry* ChooseDriver(const std::vector<DriverEntry>& builtIn,
 // The driver in use: the one opened, else the null driver. Never opens one.
 Driver& CurrentDriver();
 // The driver chosen, its display opened on first use; the null driver, with
-// the reason, when it cannot be opened. Chosen and opened only once: a
-// failed open has already said why, and trying again would only say it again.
+// the reason, when it cannot be opened. Once one is open it stays. A failed
+// choice is not made again while the environment it read is the same (the
+// failed open has already said why, and trying again would only say it
+// again); with another DISPLAY, say, it is made afresh.
 Driver& OpenDriver();
 // Whether `driver` shows windows (it is not the null driver).
 bool HasDisplay(const Driver& driver);

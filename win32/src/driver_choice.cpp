@@ -1,6 +1,7 @@
 // Choosing the display driver at run time, and the null driver that stands
 // in while there is none.
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "driver.h"
@@ -14,7 +15,7 @@ namespace {
 class NullCanvas : public WindowCanvas {
 public:
     void Fill(const RECT&, COLORREF) override {}
-    void Put(const Bitmap&, int, int, int, int, int, int) override {}
+    bool Put(const Bitmap&, int, int, int, int, int, int) override { return true; }
 };
 
 // No display: no window can be made (CreateWindowEx asks HasDisplay first),
@@ -71,6 +72,19 @@ std::string Names(const std::vector<DriverEntry>& builtIn) {
     return names.empty() ? "none" : names;
 }
 
+// Everything the choice of a driver, and the drivers' own opening, read
+// from the environment.
+std::string ChoiceEnvironment() {
+    std::string read;
+    for (const char* name :
+         {"RADARCHART_DRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        read += value != nullptr ? std::string("=") + value : std::string("unset");
+        read += '\n';
+    }
+    return read;
+}
+
 }  // namespace
 
 const DriverEntry* ChooseDriver(const std::vector<DriverEntry>& builtIn,
@@ -98,18 +112,21 @@ Driver& CurrentDriver() {
 }
 
 Driver& OpenDriver() {
-    static const bool opened = [] {
-        std::string failure;
-        if (const DriverEntry* entry = ChooseDriver(BuiltInDrivers(), DriverOption(), failure)) {
-            if (Driver* driver = entry->Open(failure)) {
-                g_current.store(driver);
-                return true;
-            }
+    // The environment of the last choice that failed.
+    static std::optional<std::string> failedFor;
+    if (g_current.load() != nullptr) return CurrentDriver();
+    const std::string environment = ChoiceEnvironment();
+    if (failedFor == environment) return CurrentDriver();
+    std::string failure;
+    if (const DriverEntry* entry = ChooseDriver(BuiltInDrivers(), DriverOption(), failure)) {
+        if (Driver* driver = entry->Open(failure)) {
+            g_current.store(driver);
+            failedFor.reset();
+            return CurrentDriver();
         }
-        TheNullDriver().SetFailure(failure);
-        return false;
-    }();
-    static_cast<void>(opened);
+    }
+    TheNullDriver().SetFailure(failure);
+    failedFor = environment;
     return CurrentDriver();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "api_edge.h"
 #include "driver.h"
 
 namespace {
@@ -70,18 +71,14 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LP
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::string text = SystemText(dwMessageId);
-    if (text.empty()) {
-        SetLastError(ERROR_MR_MID_NOT_FOUND);
-        return 0;
-    }
-    if (!(dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK)) text += "\r\n";  // as Win32's texts end
-    if (text.size() + 1 > nSize) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(lpBuffer, text.c_str(), text.size() + 1);
-    return static_cast<DWORD>(text.size());
+    return win32::Guarded<DWORD>(0, [&]() -> DWORD {
+        std::string text = SystemText(dwMessageId);
+        if (text.empty()) return win32::Fail<DWORD>(ERROR_MR_MID_NOT_FOUND, 0);
+        if (!(dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK)) text += "\r\n";  // as Win32's texts end
+        if (text.size() + 1 > nSize) return win32::Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
+        std::memcpy(lpBuffer, text.c_str(), text.size() + 1);
+        return static_cast<DWORD>(text.size());
+    });
 }
 
 }  // extern "C"

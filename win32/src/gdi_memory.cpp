@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "api_edge.h"
 #include "gdi_objects.h"
 
 using namespace win32;
@@ -42,27 +43,18 @@ Bitmap* NewBitmap(LONG width, LONG height, bool topDown, bool isDib) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    PixelBlock* block = AcquirePixels(stride * rows);
-    if (block == nullptr) return nullptr;  // last error set
-    auto* bitmap = new Bitmap;
-    bitmap->Block = block;
+    auto bitmap = std::make_unique<Bitmap>();  // gives the pixels back if not kept
+    bitmap->Block = AcquirePixels(stride * rows);
+    if (bitmap->Block == nullptr) return nullptr;  // last error set
     bitmap->Width = width;
     bitmap->Height = height;
     bitmap->Stride = static_cast<LONG>(stride);
     bitmap->TopDown = topDown;
     bitmap->IsDib = isDib;
-    bitmap->Bits = block->Data;
+    bitmap->Bits = bitmap->Block->Data;
     bitmap->Bytes = stride * rows;
-    if (!RegisterObject(bitmap)) {
-        delete bitmap;
-        return nullptr;
-    }
-    return bitmap;
-}
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
+    if (!RegisterObject(bitmap.get())) return nullptr;
+    return bitmap.release();
 }
 
 }  // namespace
@@ -138,16 +130,9 @@ BOOL MemoryDc::CopyFrom(int x, int y, int cx, int cy, const Bitmap& source, int 
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    if (hdc != nullptr && Lookup<DeviceContext>(hdc) == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    auto* dc = new MemoryDc;
-    if (!RegisterObject(dc)) {
-        delete dc;
-        return nullptr;
-    }
-    return ToHandle<HDC>(dc);
+    if (hdc != nullptr && Lookup<DeviceContext>(hdc) == nullptr)
+        return Fail<HDC>(ERROR_INVALID_HANDLE, nullptr);
+    return Guarded<HDC>(nullptr, [] { return ToHandle<HDC>(NewObject<MemoryDc>()); });
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
@@ -166,9 +151,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    // As on Win32, an empty size yields the 1 x 1 stock bitmap.
-    if (cx == 0 || cy == 0) return ToHandle<HBITMAP>(DefaultBitmap());
-    return ToHandle<HBITMAP>(NewBitmap(cx, cy, true, false));
+    return Guarded<HBITMAP>(nullptr, [&] {
+        // As on Win32, an empty size yields the 1 x 1 stock bitmap.
+        if (cx == 0 || cy == 0) return ToHandle<HBITMAP>(DefaultBitmap());
+        return ToHandle<HBITMAP>(NewBitmap(cx, cy, true, false));
+    });
 }
 
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits,
@@ -190,8 +177,9 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOI
         return nullptr;
     }
     const LONG height = pbmi->bmiHeader.biHeight;
-    Bitmap* bitmap =
-        NewBitmap(pbmi->bmiHeader.biWidth, height < 0 ? -height : height, height < 0, true);
+    Bitmap* bitmap = Guarded<Bitmap*>(nullptr, [&] {
+        return NewBitmap(pbmi->bmiHeader.biWidth, height < 0 ? -height : height, height < 0, true);
+    });
     if (bitmap == nullptr) return nullptr;
     if (ppvBits != nullptr) *ppvBits = bitmap->Bits;
     return ToHandle<HBITMAP>(bitmap);
@@ -230,7 +218,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
-    return ToHandle<HGDIOBJ>(StockBrush(i));
+    return Guarded<HGDIOBJ>(nullptr, [&] { return ToHandle<HGDIOBJ>(StockBrush(i)); });
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
@@ -289,19 +277,17 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    auto* brush = new Brush(color & 0x00FFFFFF, false);
-    if (!RegisterObject(brush)) {
-        delete brush;
-        return nullptr;
-    }
-    return ToHandle<HBRUSH>(brush);
+    return Guarded<HBRUSH>(
+        nullptr, [&] { return ToHandle<HBRUSH>(NewObject<Brush>(color & 0x00FFFFFF, false)); });
 }
 
 // Win32 programs call GdiFlush before touching a DIB section's bits directly;
 // here it also waits until the X server has read every buffer lent to it.
 BOOL WINAPI GdiFlush(void) {
-    WaitForAllPixelReads();
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [] {
+        WaitForAllPixelReads();
+        return TRUE;
+    });
 }
 
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
@@ -318,7 +304,7 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
         return 0;
     }
     if (IsRectEmpty(lprc)) return 1;
-    return dc->Fill(*lprc, color);
+    return Guarded(0, [&] { return dc->Fill(*lprc, color); });
 }
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
@@ -327,7 +313,8 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     if (target == nullptr || source == nullptr) return Fail(ERROR_INVALID_HANDLE);
     if (rop != SRCCOPY) return Fail(ERROR_INVALID_PARAMETER);
     if (source->SelectedBitmap == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-    return target->CopyFrom(x, y, cx, cy, *source->SelectedBitmap, x1, y1);
+    return Guarded<BOOL>(
+        FALSE, [&] { return target->CopyFrom(x, y, cx, cy, *source->SelectedBitmap, x1, y1); });
 }
 
 DWORD WINAPI GetSysColor(int nIndex) {

@@ -47,6 +47,9 @@ bool RegisterObject(GdiObject* object) {
         table.FreeSlots.pop_back();
     } else if (table.Slots.size() <= kIndexMask) {
         index = table.Slots.size();
+        // Room for every slot to be freed, had now: unregistering (in a
+        // destructor) must not allocate.
+        table.FreeSlots.reserve(index + 1);
         table.Slots.emplace_back();
     } else {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

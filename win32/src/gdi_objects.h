@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "pixel_memory.h"
 
@@ -32,6 +33,16 @@ struct GdiObject {
 bool RegisterObject(GdiObject* object);
 void UnregisterObject(GdiObject* object);
 GdiObject* LookupObject(const void* handle);
+
+// A new object of type T, registered; null when the table is full (last
+// error set). Throws std::bad_alloc, leaving nothing behind, when memory for
+// either cannot be had.
+template <class T, class... Args>
+T* NewObject(Args&&... args) {
+    auto object = std::make_unique<T>(std::forward<Args>(args)...);
+    if (!RegisterObject(object.get())) return nullptr;
+    return object.release();
+}
 
 template <class T>
 T* Lookup(const void* handle) {

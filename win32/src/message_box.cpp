@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "api_edge.h"
 #include "driver.h"
 #include "message_queue.h"
 
@@ -32,11 +33,7 @@ bool RunModal(const MessageDialog& dialog, int& quitCode) {
     return false;
 }
 
-}  // namespace
-
-extern "C" {
-
-int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
+int ShowMessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
     const std::string text = lpText != nullptr ? lpText : "";
     const std::string caption = lpCaption != nullptr ? lpCaption : "Error";  // Win32's default
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -44,18 +41,33 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
     Driver& driver = OpenDriver();
     if (!HasDisplay(driver)) return IDOK;
 
-    const bool disableOwner = IsWindow(hWnd) && IsWindowEnabled(hWnd);
-    if (disableOwner) EnableWindow(hWnd, FALSE);
     int quitCode = 0;
     bool quit = false;
     {
+        // The owner takes no input while the box shows, and is enabled
+        // again however the box ends.
+        struct DisabledOwner {
+            HWND Owner;
+            bool Disabled;
+            ~DisabledOwner() {
+                if (Disabled && IsWindow(Owner)) EnableWindow(Owner, TRUE);
+            }
+        } owner{hWnd, IsWindow(hWnd) && IsWindowEnabled(hWnd)};
+        if (owner.Disabled) EnableWindow(hWnd, FALSE);
         const std::unique_ptr<MessageDialog> dialog = driver.OpenMessageDialog(hWnd, caption, text);
         quit = RunModal(*dialog, quitCode);
     }
-    if (disableOwner && IsWindow(hWnd)) EnableWindow(hWnd, TRUE);
     // A WM_QUIT ends the box and is left for the program's own loop, as on Win32.
     if (quit) PostQuitMessage(quitCode);
     return IDOK;
+}
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    return Guarded(0, [&] { return ShowMessageBox(hWnd, lpText, lpCaption, uType); });
 }
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 
+#include "api_edge.h"
 #include "driver.h"
 #include "window_objects.h"
 
@@ -136,12 +137,14 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         return -1;
     }
     if (!ValidFilter(hWnd)) return -1;
-    for (;;) {
-        ProcessPendingEvents();
-        if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
-            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
-        WaitForActivity(-1);
-    }
+    return Guarded<BOOL>(-1, [&] {
+        for (;;) {
+            ProcessPendingEvents();
+            if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+                return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+            WaitForActivity(-1);
+        }
+    });
 }
 
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
@@ -151,10 +154,12 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
         return FALSE;
     }
     if (!ValidFilter(hWnd)) return FALSE;
-    ProcessPendingEvents();
-    return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
-               ? TRUE
-               : FALSE;
+    return Guarded<BOOL>(FALSE, [&] {
+        ProcessPendingEvents();
+        return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
+                   ? TRUE
+                   : FALSE;
+    });
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
@@ -167,10 +172,12 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd != nullptr && FindWindow(hWnd) == nullptr) return FALSE;
     Queue& queue = TheQueue();
-    {
+    const bool posted = Guarded<bool>(false, [&] {
         std::lock_guard<std::mutex> lock(queue.Lock);
         queue.Posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
-    }
+        return true;
+    });
+    if (!posted) return FALSE;
     CurrentDriver().Wake();
     return TRUE;
 }

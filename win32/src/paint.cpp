@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "api_edge.h"
 #include "gdi_objects.h"
 #include "message_queue.h"
 #include "window_objects.h"
@@ -67,8 +68,7 @@ struct WindowDc : DeviceContext {
             Pending.reset();
         else
             FlushFill();
-        Canvas->Put(source, sx, sy, x, y, cx, cy);
-        return TRUE;
+        return Canvas->Put(source, sx, sy, x, y, cx, cy) ? TRUE : FALSE;
     }
 
     // Sends the fill held back, if any; called before any other drawing and
@@ -116,13 +116,9 @@ struct ScreenDc : DeviceContext {
 // Sends WM_ERASEBKGND through a DC clipped to `region` and reports whether
 // the window procedure erased.
 bool SendErase(const WindowPtr& window, ClientRegion region) {
-    auto* dc = new WindowDc(window, std::move(region), false);
-    RegisterObject(dc);
-    const bool erased =
-        Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ToHandle<HDC>(dc)), 0) != 0;
-    UnregisterObject(dc);
-    delete dc;
-    return erased;
+    const std::unique_ptr<WindowDc> dc(NewObject<WindowDc>(window, std::move(region), false));
+    if (dc == nullptr) return false;
+    return Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ToHandle<HDC>(dc.get())), 0) != 0;
 }
 
 }  // namespace win32
@@ -137,15 +133,16 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         return nullptr;
     }
     *lpPaint = PAINTSTRUCT{};
-    // Take the region and validate it before erasing: what the erase handler
-    // invalidates again is painted by a later WM_PAINT.
-    ClientRegion region = std::move(window->Update);
+    // The DC clips to a copy of the region: should it not be made, the
+    // window keeps its region, and is painted again.
+    auto* dc = Guarded<WindowDc*>(
+        nullptr, [&] { return NewObject<WindowDc>(window, window->Update, true); });
+    if (dc == nullptr) return nullptr;
+    // Validate before erasing: what the erase handler invalidates again is
+    // painted by a later WM_PAINT.
+    const bool erase = window->EraseNeeded && !window->Update.Empty();
     window->Update.Clear();
-    const bool erase = window->EraseNeeded && !region.Empty();
     window->EraseNeeded = false;
-
-    auto* dc = new WindowDc(window, std::move(region), true);
-    RegisterObject(dc);
     lpPaint->hdc = ToHandle<HDC>(dc);
     lpPaint->rcPaint = dc->Clip.Bounds();
     if (erase) {
@@ -169,16 +166,14 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 }
 
 HDC WINAPI GetDC(HWND hWnd) {
-    if (hWnd == nullptr) {
-        auto* dc = new ScreenDc;
-        RegisterObject(dc);
-        return ToHandle<HDC>(dc);
-    }
+    if (hWnd == nullptr)
+        return Guarded<HDC>(nullptr, [] { return ToHandle<HDC>(NewObject<ScreenDc>()); });
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return nullptr;
-    auto* dc = new WindowDc(window, ClientRegion(window->ClientRect()), false);
-    RegisterObject(dc);
-    return ToHandle<HDC>(dc);
+    return Guarded<HDC>(nullptr, [&] {
+        return ToHandle<HDC>(
+            NewObject<WindowDc>(window, ClientRegion(window->ClientRect()), false));
+    });
 }
 
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
@@ -196,18 +191,20 @@ int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
 }
 
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
-    if (hWnd == nullptr) {
-        for (const WindowPtr& window : AllWindows())
-            if (window->Style & WS_VISIBLE) AddToUpdate(*window, nullptr, bErase != FALSE);
+    return Guarded<BOOL>(FALSE, [&] {
+        if (hWnd == nullptr) {
+            for (const WindowPtr& window : AllWindows())
+                if (window->Style & WS_VISIBLE) AddToUpdate(*window, nullptr, bErase != FALSE);
+            return TRUE;
+        }
+        WindowPtr window = FindWindow(hWnd);
+        if (window == nullptr) return FALSE;
+        // A hidden window has nothing on screen to repaint.
+        if (!(window->Style & WS_VISIBLE)) return TRUE;
+        // Only the part inside the client area is taken.
+        AddToUpdate(*window, lpRect, bErase != FALSE);
         return TRUE;
-    }
-    WindowPtr window = FindWindow(hWnd);
-    if (window == nullptr) return FALSE;
-    // A hidden window has nothing on screen to repaint.
-    if (!(window->Style & WS_VISIBLE)) return TRUE;
-    // Only the part inside the client area is taken.
-    AddToUpdate(*window, lpRect, bErase != FALSE);
-    return TRUE;
+    });
 }
 
 BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
@@ -217,8 +214,11 @@ BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
     if (window == nullptr) return FALSE;
     if (lpRect == nullptr)
         window->Update.Clear();
-    else
-        window->Update.Subtract(*lpRect);
+    else if (!Guarded<bool>(false, [&] {
+                 window->Update.Subtract(*lpRect);
+                 return true;
+             }))
+        return FALSE;
     if (!window->HasUpdate()) window->EraseNeeded = false;
     return TRUE;
 }
@@ -230,7 +230,10 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
     if (lpRect != nullptr) *lpRect = box;
     const bool pending = !IsRectEmpty(&box);
     if (pending && bErase && window->EraseNeeded) {
-        if (SendErase(window, window->Update)) window->EraseNeeded = false;
+        // Without the memory for its DC the erase waits for BeginPaint,
+        // which erases what is still marked.
+        if (Guarded<bool>(false, [&] { return SendErase(window, window->Update); }))
+            window->EraseNeeded = false;
     }
     return pending ? TRUE : FALSE;
 }
@@ -238,7 +241,11 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
 BOOL WINAPI UpdateWindow(HWND hWnd) {
     if (FindWindow(hWnd) == nullptr) return FALSE;
     // Take in what the server has exposed meanwhile: Win32's region is always current.
-    ProcessPendingEvents();
+    if (!Guarded<bool>(false, [] {
+            ProcessPendingEvents();
+            return true;
+        }))
+        return FALSE;
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
     if (window->PaintDue()) Send(window, WM_PAINT, 0, 0);

@@ -16,8 +16,6 @@
 namespace win32 {
 namespace {
 
-// Below this a bitmap is cheap to make fresh, and keeps Win32's zeroed memory.
-constexpr size_t kPooledMinimum = 256 * 1024;
 // The pool holds a couple of buffers, not a history of every window size.
 constexpr size_t kPoolBlocks = 2;
 constexpr size_t kPoolBytes = 128u * 1024 * 1024;
@@ -30,7 +28,13 @@ PixelBlockLender* Lender() {
 
 // Free blocks, most recently released last. Never destroyed: the blocks stay
 // reachable until the process ends, and no static destructor runs after X.
-std::vector<PixelBlock*>& g_pool = *new std::vector<PixelBlock*>;
+// Room for one more than it keeps is had at once, so that releasing a block
+// (in a bitmap's destructor) never allocates.
+std::vector<PixelBlock*>& g_pool = *[] {
+    auto* pool = new std::vector<PixelBlock*>;
+    pool->reserve(kPoolBlocks + 1);
+    return pool;
+}();
 
 bool SharedMemoryWanted() {
     // Before a display is open, the driver to come is likely to want them.
@@ -163,7 +167,7 @@ PixelBlock* AcquirePixels(size_t bytes) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    if (bytes < kPooledMinimum) {
+    if (bytes < kSharedBlockMinimum) {
         auto* block = new PixelBlock;
         block->Data = static_cast<uint8_t*>(std::calloc(1, std::max<size_t>(bytes, 1)));
         block->Capacity = bytes;

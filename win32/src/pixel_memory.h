@@ -24,6 +24,11 @@
 
 namespace win32 {
 
+// Blocks of at least this many bytes are large: pooled, and shared memory
+// where it can be had. Below it a bitmap is cheap to make fresh, and keeps
+// Win32's zeroed memory.
+constexpr size_t kSharedBlockMinimum = 256 * 1024;
+
 // A lender's own record of a block, made by the lender.
 struct LenderRecord {
     virtual ~LenderRecord() = default;

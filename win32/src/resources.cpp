@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "api_edge.h"
+
 namespace {
 
 // A resource type or name: an integer id, or a string kept in upper case
@@ -68,21 +70,10 @@ bool IsProgramModule(HMODULE module) {
 
 }  // namespace
 
-extern "C" {
+namespace {
 
-// Called by the generated resource sources at static-initialisation time;
-// type and name are either a string (id ignored) or an id (string null).
-void Win32RegisterResource(const char* type, unsigned type_id, const char* name, unsigned name_id,
-                           const void* data, unsigned long size) {
-    auto resource = std::make_unique<Resource>();
-    resource->Type = type != nullptr ? ResourceKey{0, UpperCase(type)} : ResourceKey{type_id, {}};
-    resource->Name = name != nullptr ? ResourceKey{0, UpperCase(name)} : ResourceKey{name_id, {}};
-    resource->Data = data;
-    resource->Size = static_cast<DWORD>(size);
-    Registry().push_back(std::move(resource));
-}
-
-HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
+// FindResource; the names it is given are copied in upper case.
+HRSRC Find(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     if (!IsProgramModule(hModule)) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
@@ -101,6 +92,26 @@ HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     }
     SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Called by the generated resource sources at static-initialisation time;
+// type and name are either a string (id ignored) or an id (string null).
+void Win32RegisterResource(const char* type, unsigned type_id, const char* name, unsigned name_id,
+                           const void* data, unsigned long size) {
+    auto resource = std::make_unique<Resource>();
+    resource->Type = type != nullptr ? ResourceKey{0, UpperCase(type)} : ResourceKey{type_id, {}};
+    resource->Name = name != nullptr ? ResourceKey{0, UpperCase(name)} : ResourceKey{name_id, {}};
+    resource->Data = data;
+    resource->Size = static_cast<DWORD>(size);
+    Registry().push_back(std::move(resource));
+}
+
+HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
+    return win32::Guarded<HRSRC>(nullptr, [&] { return Find(hModule, lpName, lpType); });
 }
 
 // As on Win32, the loaded "handle" is the address of the data itself.

@@ -13,13 +13,10 @@ bool MitShmSwitchedOff() {
     return off;
 }
 
-const std::optional<std::string>& DriverOption() {
-    static const std::optional<std::string> option = []() -> std::optional<std::string> {
-        const char* value = std::getenv("RADARCHART_DRIVER");
-        if (value == nullptr || value[0] == '\0') return std::nullopt;
-        return std::string(value);
-    }();
-    return option;
+std::optional<std::string> DriverOption() {
+    const char* value = std::getenv("RADARCHART_DRIVER");
+    if (value == nullptr || value[0] == '\0') return std::nullopt;
+    return std::string(value);
 }
 
 }  // namespace win32

@@ -12,7 +12,8 @@ namespace win32 {
 bool MitShmSwitchedOff();
 
 // RADARCHART_DRIVER: the display driver the user chose ("x11", "wayland"),
-// or nothing when unset or empty, for the default choice. Read once.
-const std::optional<std::string>& DriverOption();
+// or nothing when unset or empty, for the default choice. Read at each
+// choice (OpenDriver).
+std::optional<std::string> DriverOption();
 
 }  // namespace win32

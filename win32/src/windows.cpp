@@ -7,7 +7,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "api_edge.h"
 #include "driver.h"
 #include "message_queue.h"
 #include "window_objects.h"
@@ -19,19 +22,22 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
+// The window's text, in the layer and on the display; left as it was when
+// memory for it cannot be had.
 void ApplyText(Wnd& window, const char* text) {
-    window.Text = text != nullptr ? text : "";
-    CurrentDriver().SetText(window);
+    std::string previous = text != nullptr ? text : "";
+    window.Text.swap(previous);
+    try {
+        CurrentDriver().SetText(window);
+    } catch (const std::bad_alloc&) {
+        window.Text.swap(previous);
+        throw;
+    }
 }
 
 // A client size the display takes.
 LONG ClampSize(const Driver& driver, int size) {
     return std::clamp<LONG>(size, 1, driver.LargestSize());
-}
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
 }
 
 void DestroyNative(Wnd& window) {
@@ -86,6 +92,25 @@ WindowPtr NewWindowOf(const std::shared_ptr<WindowClass>& windowClass,
     return window;
 }
 
+// The window record with its window on the display, which the program has
+// not seen yet. Should the display's side throw, the record goes again.
+WindowPtr MakeWindow(Driver& driver, const std::shared_ptr<WindowClass>& windowClass,
+                     const CREATESTRUCTA& create, const RECT& outer, bool positioned) {
+    WindowPtr window = NewWindowOf(windowClass, create);
+    try {
+        CreatedWindow created = driver.Create(*window, outer, positioned);
+        window->Native = std::move(created.Native);
+        window->ClientOrigin = created.ClientOrigin;
+        window->ClientSize = created.ClientSize;
+        window->Frame = created.Frame;
+    } catch (...) {
+        window->Class->Windows -= 1;
+        RemoveWindow(window->Handle);
+        throw;
+    }
+    return window;
+}
+
 // WM_NCCREATE, WM_CREATE, then the window's size and place, as Win32 tells a
 // new window before CreateWindowEx returns. False if the window refused to be
 // made or was destroyed meanwhile.
@@ -127,17 +152,16 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto windowClass = std::make_shared<WindowClass>();
-    windowClass->Name = lpwcx->lpszClassName;
-    windowClass->Style = lpwcx->style;
-    windowClass->Proc = lpwcx->lpfnWndProc;
-    windowClass->Instance = lpwcx->hInstance;
-    windowClass->Background = lpwcx->hbrBackground;
-    if (!AddClass(windowClass)) {
-        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-        return 0;
-    }
-    return windowClass->Atom;
+    return Guarded<ATOM>(0, [&]() -> ATOM {
+        auto windowClass = std::make_shared<WindowClass>();
+        windowClass->Name = lpwcx->lpszClassName;
+        windowClass->Style = lpwcx->style;
+        windowClass->Proc = lpwcx->lpfnWndProc;
+        windowClass->Instance = lpwcx->hInstance;
+        windowClass->Background = lpwcx->hbrBackground;
+        if (!AddClass(windowClass)) return Fail<ATOM>(ERROR_CLASS_ALREADY_EXISTS, 0);
+        return windowClass->Atom;
+    });
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
@@ -171,12 +195,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     create.lpszClass = lpClassName;
     create.dwExStyle = dwExStyle;
 
-    WindowPtr window = NewWindowOf(windowClass, create);
-    CreatedWindow created = driver.Create(*window, outer, positioned);
-    window->Native = std::move(created.Native);
-    window->ClientOrigin = created.ClientOrigin;
-    window->ClientSize = created.ClientSize;
-    window->Frame = created.Frame;
+    const WindowPtr window = Guarded<WindowPtr>(
+        nullptr, [&] { return MakeWindow(driver, windowClass, create, outer, positioned); });
+    if (window == nullptr) return nullptr;
     const HWND handle = window->Handle;
     if (!SendCreateMessages(window, create)) return nullptr;
     if (dwStyle & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
@@ -187,9 +208,15 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     WindowPtr window = FindWindow(hWnd);
     if (window == nullptr) return FALSE;
     if (window->Destroying) return TRUE;
+    std::vector<WindowPtr> windows;
+    if (!Guarded<bool>(false, [&] {
+            windows = AllWindows();
+            return true;
+        }))
+        return FALSE;
     window->Destroying = true;
     // Owned windows go first, as on Win32.
-    for (const WindowPtr& other : AllWindows())
+    for (const WindowPtr& other : windows)
         if (other->Owner == hWnd) DestroyWindow(other->Handle);
     if (window->Style & WS_VISIBLE) {
         window->Style &= ~WS_VISIBLE;
@@ -223,16 +250,20 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         return TRUE;
     }
     if (wasVisible) return TRUE;
-    if (!driver.Exists(*window)) return FALSE;  // destroyed by another client
+    if (!driver.Exists(*window)) return FALSE;  // the display has no window for it
     Send(window, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hWnd)) return FALSE;
     window->Style |= WS_VISIBLE;
     // As on Win32, a window shown has all of its client area to paint. The
     // paint comes once the display has shown the window, through the message
-    // loop like any other.
-    AddToUpdate(*window, nullptr, true);
-    driver.Show(*window, nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
-                             nCmdShow != SW_SHOWMINNOACTIVE);
+    // loop like any other. Without the memory for that it stays hidden.
+    const bool shown = Guarded<bool>(false, [&] {
+        AddToUpdate(*window, nullptr, true);
+        driver.Show(*window, nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                                 nCmdShow != SW_SHOWMINNOACTIVE);
+        return true;
+    });
+    if (!shown) window->Style &= ~WS_VISIBLE;
     return FALSE;
 }
 
@@ -241,9 +272,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     if (window == nullptr) return 0;
     switch (Msg) {
         case WM_NCCREATE: {
+            // FALSE, and CreateWindowEx fails, when the text cannot be had.
             const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            ApplyText(*window, create != nullptr ? create->lpszName : nullptr);
-            return TRUE;
+            return Guarded<LRESULT>(FALSE, [&] {
+                ApplyText(*window, create != nullptr ? create->lpszName : nullptr);
+                return TRUE;
+            });
         }
         case WM_CLOSE:
             DestroyWindow(hWnd);
@@ -271,8 +305,10 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_SETTEXT:
-            ApplyText(*window, reinterpret_cast<const char*>(lParam));
-            return TRUE;
+            return Guarded<LRESULT>(FALSE, [&] {
+                ApplyText(*window, reinterpret_cast<const char*>(lParam));
+                return TRUE;
+            });
         case WM_GETTEXT: {
             auto* buffer = reinterpret_cast<char*>(lParam);
             if (buffer == nullptr || wParam == 0) return 0;
@@ -332,8 +368,14 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFl
         std::optional<WindowSize> resizeTo;
         if (move) moveTo = POINT{x, y};
         if (size) resizeTo = WindowSize{client, SIZE{width, height}};
-        driver.Place(*window, moveTo, resizeTo);
-        SetClientGeometry(window, POINT{x + frame.left, y + frame.top}, client);
+        // Without memory for the layer's side, what the display reports
+        // later brings it up to date.
+        const bool placed = Guarded<bool>(false, [&] {
+            driver.Place(*window, moveTo, resizeTo);
+            SetClientGeometry(window, POINT{x + frame.left, y + frame.top}, client);
+            return true;
+        });
+        if (!placed) return FALSE;
     }
     if (!IsWindow(hWnd)) return TRUE;
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOW);

@@ -76,7 +76,6 @@ public:
         bits_ |= 1u << Style;
         return *this;
     }
-    bool Contains(TFontStyle Style) const { return (bits_ & (1u << Style)) != 0; }
     bool Empty() const { return bits_ == 0; }
     bool operator==(const TFontStyles& Other) const { return bits_ == Other.bits_; }
 

@@ -15,7 +15,6 @@ public:
     explicit Exception(std::string Message) : message_(std::move(Message)) {}
 
     const std::string& Message() const { return message_; }
-    void SetMessage(std::string Message) { message_ = std::move(Message); }
 
     const char* what() const noexcept override { return message_.c_str(); }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "driver_reports.h"
@@ -20,6 +21,8 @@ namespace {
 Connection* g_connection = nullptr;
 std::string g_openFailure;
 std::string g_displayName;
+// The DISPLAY of the last open that failed.
+std::optional<std::string> g_failedFor;
 ErrorTrap* g_innermostTrap = nullptr;
 
 // Whether the server may still owe an answer (and so errors) for a request
@@ -150,11 +153,12 @@ void Connection::ShmRefused() {
 }
 
 Connection* Connection::Get() {
-    static bool tried = false;
-    if (g_connection != nullptr || tried) return g_connection;
-    tried = true;
+    if (g_connection != nullptr) return g_connection;
     const char* name = std::getenv("DISPLAY");
-    g_displayName = name != nullptr ? name : "";
+    const std::string wanted = name != nullptr ? name : "";
+    if (g_failedFor == wanted) return nullptr;
+    g_failedFor = wanted;  // until the open below succeeds
+    g_displayName = wanted;
     if (g_displayName.empty()) {
         g_openFailure = "cannot open display: DISPLAY is not set";
         return nullptr;
@@ -192,6 +196,7 @@ Connection* Connection::Get() {
         return nullptr;
     }
     g_connection = new Connection(display, *chosen, format);  // lives as long as the process
+    g_failedFor.reset();
     return g_connection;
 }
 

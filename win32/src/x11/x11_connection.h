@@ -29,8 +29,9 @@ class Connection {
 public:
     // The open connection, opening it on first use; null when the display
     // cannot be opened or offers no visual to draw on, with the reason in
-    // OpenFailure(). A failed open is not tried again: Xlib has already said
-    // why on stderr, and a second try would only say it again.
+    // OpenFailure(). A failed open is not tried again while DISPLAY names
+    // the same display (Xlib may have said why on stderr, and a second try
+    // would only say it again); another DISPLAY is tried afresh.
     static Connection* Get();
     // The connection if it is already open; never opens one.
     static Connection* IfOpen();

@@ -319,8 +319,8 @@ public:
         XFillRectangle(c_.display, window_, gc_, rect.left, rect.top, rect.right - rect.left,
                        rect.bottom - rect.top);
     }
-    void Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) override {
-        PutBitmap(c_, window_, gc_, source, sx, sy, x, y, cx, cy);
+    bool Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) override {
+        return PutBitmap(c_, window_, gc_, source, sx, sy, x, y, cx, cy);
     }
 
 private:

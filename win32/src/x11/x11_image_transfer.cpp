@@ -145,8 +145,11 @@ ServerLender& Lender(Connection& connection) {
 
 // An XImage over pixels in the server's format at `data`, rows `stride`
 // bytes apart.
-XImage ServerImage(Connection& connection, char* data, int width, int height, int stride) {
-    XImage image{};
+// An image of the server's format over `data`; false, with the last error
+// set, when Xlib refuses it.
+bool ServerImage(Connection& connection, char* data, int width, int height, int stride,
+                 XImage& image) {
+    image = XImage{};
     image.width = width;
     image.height = height;
     image.format = ZPixmap;
@@ -163,8 +166,11 @@ XImage ServerImage(Connection& connection, char* data, int width, int height, in
     image.red_mask = connection.visual->red_mask;
     image.green_mask = connection.visual->green_mask;
     image.blue_mask = connection.visual->blue_mask;
-    XInitImage(&image);
-    return image;
+    if (seams::RefuseImage() || XInitImage(&image) == 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    return true;
 }
 
 // Bytes of a row of `width` pixels in the server's format, padded to 32 bits.
@@ -194,11 +200,20 @@ bool ServerTakesWholeBytes(Connection& connection) {
     return bits == 8 || bits == 16 || bits == 32;
 }
 
-void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const Bitmap& source,
+// How a way of putting a picture went.
+enum class Sent { Yes, NotThisWay, Failed };
+
+Sent PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const Bitmap& source,
                          int sx, int sy, int x, int y, int cx, int cy) {
-    XImage* image = XCreateImage(connection.display, connection.visual, connection.depth, ZPixmap,
-                                 0, nullptr, cx, cy, 32, 0);
-    if (image == nullptr) return;
+    // Xlib makes it only with memory for it.
+    XImage* image = seams::RefuseImage()
+                        ? nullptr
+                        : XCreateImage(connection.display, connection.visual, connection.depth,
+                                       ZPixmap, 0, nullptr, cx, cy, 32, 0);
+    if (image == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return Sent::Failed;
+    }
     std::vector<char> pixels(static_cast<size_t>(image->bytes_per_line) * cy);
     image->data = pixels.data();
     for (int row = 0; row < cy; ++row) {
@@ -208,6 +223,8 @@ void PutThroughXPutPixel(Connection& connection, Drawable drawable, GC gc, const
     XPutImage(connection.display, drawable, gc, image, 0, 0, x, y, cx, cy);
     image->data = nullptr;
     XDestroyImage(image);
+    seams::Transferred(TransferPath::PlainImage);
+    return Sent::Yes;
 }
 
 // Where the transfer of one PutBitmap goes: `drawable` through `gc`, the
@@ -221,19 +238,21 @@ struct Put {
 };
 
 // The bitmap's own shared memory, lent to the server: no copy at all.
-bool PutFromBitmapSegment(const Put& put) {
+Sent PutFromBitmapSegment(const Put& put) {
     PixelBlock* block = put.source.Block;
     ServerLender& lender = Lender(put.connection);
     XShmSegmentInfo* segment = lender.Attach(*block);
-    if (segment == nullptr) return false;
-    XImage image = ServerImage(put.connection, reinterpret_cast<char*>(put.source.Bits),
-                               put.source.Width, put.source.Height, put.source.Stride);
+    if (segment == nullptr) return Sent::NotThisWay;
+    XImage image;
+    if (!ServerImage(put.connection, reinterpret_cast<char*>(put.source.Bits), put.source.Width,
+                     put.source.Height, put.source.Stride, image))
+        return Sent::Failed;
     image.obdata = reinterpret_cast<char*>(segment);
     XShmPutImage(put.connection.display, put.drawable, put.gc, &image, put.sx, put.sy, put.x, put.y,
                  put.cx, put.cy, True);
     lender.Lent(*block);
     seams::Transferred(TransferPath::SharedMemory);
-    return true;
+    return Sent::Yes;
 }
 
 // One shared block that every transfer needing conversion is staged in,
@@ -242,38 +261,43 @@ PixelBlock* StagingBlock(size_t bytes) {
     static PixelBlock* staging = nullptr;
     if (staging == nullptr || staging->Capacity < bytes || !staging->Shared()) {
         ReleasePixels(staging);
-        staging = AcquirePixels(std::max<size_t>(bytes, 256 * 1024));
+        // Smaller blocks are not shared memory (pixel_memory.h).
+        staging = AcquirePixels(std::max(bytes, kSharedBlockMinimum));
     }
     return staging;
 }
 
 // The rectangle converted into the staging block, lent to the server.
-bool PutThroughStaging(const Put& put) {
+Sent PutThroughStaging(const Put& put) {
     ServerLender& lender = Lender(put.connection);
     const int stride = ServerStride(put.connection, put.cx);
     PixelBlock* staging = StagingBlock(static_cast<size_t>(stride) * put.cy);
     XShmSegmentInfo* segment =
         staging != nullptr && staging->Shared() ? lender.Attach(*staging) : nullptr;
-    if (segment == nullptr) return false;
+    if (segment == nullptr) return Sent::NotThisWay;
+    XImage image;
+    if (!ServerImage(put.connection, reinterpret_cast<char*>(staging->Data), put.cx, put.cy, stride,
+                     image))
+        return Sent::Failed;
     BeforePixelWrite(*staging);
     CopyRectangle(put.connection, put.source, put.sx, put.sy, put.cx, put.cy, staging->Data,
                   stride);
-    XImage image =
-        ServerImage(put.connection, reinterpret_cast<char*>(staging->Data), put.cx, put.cy, stride);
     image.obdata = reinterpret_cast<char*>(segment);
     XShmPutImage(put.connection.display, put.drawable, put.gc, &image, 0, 0, put.x, put.y, put.cx,
                  put.cy, True);
     lender.Lent(*staging);
     seams::Transferred(TransferPath::SharedStaging);
-    return true;
+    return Sent::Yes;
 }
 
 // Over the connection. XPutImage copies into Xlib's output buffer before it
 // returns, so the bitmap is free again at once.
-void PutOverTheConnection(const Put& put, bool sendsAsItLies) {
+Sent PutOverTheConnection(const Put& put, bool sendsAsItLies) {
+    XImage image;
     if (sendsAsItLies) {
-        XImage image = ServerImage(put.connection, reinterpret_cast<char*>(put.source.Bits),
-                                   put.source.Width, put.source.Height, put.source.Stride);
+        if (!ServerImage(put.connection, reinterpret_cast<char*>(put.source.Bits), put.source.Width,
+                         put.source.Height, put.source.Stride, image))
+            return Sent::Failed;
         XPutImage(put.connection.display, put.drawable, put.gc, &image, put.sx, put.sy, put.x,
                   put.y, put.cx, put.cy);
     } else {
@@ -281,12 +305,14 @@ void PutOverTheConnection(const Put& put, bool sendsAsItLies) {
         std::vector<uint32_t> pixels(static_cast<size_t>(stride / 4) * put.cy);
         CopyRectangle(put.connection, put.source, put.sx, put.sy, put.cx, put.cy,
                       reinterpret_cast<uint8_t*>(pixels.data()), stride);
-        XImage image = ServerImage(put.connection, reinterpret_cast<char*>(pixels.data()), put.cx,
-                                   put.cy, stride);
+        if (!ServerImage(put.connection, reinterpret_cast<char*>(pixels.data()), put.cx, put.cy,
+                         stride, image))
+            return Sent::Failed;
         XPutImage(put.connection.display, put.drawable, put.gc, &image, 0, 0, put.x, put.y, put.cx,
                   put.cy);
     }
     seams::Transferred(TransferPath::PlainImage);
+    return Sent::Yes;
 }
 
 }  // namespace
@@ -295,19 +321,19 @@ PixelBlockLender& BlockLender(Connection& connection) {
     return Lender(connection);
 }
 
-void PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
+bool PutBitmap(Connection& connection, Drawable drawable, GC gc, const Bitmap& source, int sx,
                int sy, int x, int y, int cx, int cy) {
-    if (!ServerTakesWholeBytes(connection)) {
-        PutThroughXPutPixel(connection, drawable, gc, source, sx, sy, x, y, cx, cy);
-        seams::Transferred(TransferPath::PlainImage);
-        return;
-    }
+    if (!ServerTakesWholeBytes(connection))
+        return PutThroughXPutPixel(connection, drawable, gc, source, sx, sy, x, y, cx, cy) ==
+               Sent::Yes;
     const Put put{connection, drawable, gc, source, sx, sy, x, y, cx, cy};
     const bool sendsAsItLies = source.TopDown && connection.PixelsMatchDib();
     const bool inSegment = sendsAsItLies && source.Block != nullptr && source.Block->Shared();
-    if (inSegment && connection.ShmUsable() && PutFromBitmapSegment(put)) return;
-    if (connection.ShmUsable() && PutThroughStaging(put)) return;
-    PutOverTheConnection(put, sendsAsItLies);
+    Sent sent = Sent::NotThisWay;
+    if (inSegment && connection.ShmUsable()) sent = PutFromBitmapSegment(put);
+    if (sent == Sent::NotThisWay && connection.ShmUsable()) sent = PutThroughStaging(put);
+    if (sent == Sent::NotThisWay) sent = PutOverTheConnection(put, sendsAsItLies);
+    return sent == Sent::Yes;
 }
 
 }  // namespace win32::x11

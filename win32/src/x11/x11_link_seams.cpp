@@ -5,4 +5,8 @@ namespace win32::x11::seams {
 
 __attribute__((weak)) void Transferred(TransferPath) {}
 
+__attribute__((weak)) bool RefuseImage() {
+    return false;
+}
+
 }  // namespace win32::x11::seams

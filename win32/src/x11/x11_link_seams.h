@@ -12,4 +12,7 @@ namespace win32::x11::seams {
 // A picture went to the server this way.
 void Transferred(TransferPath path);
 
+// True: the next image for the server is not made, as when Xlib refuses it.
+bool RefuseImage();
+
 }  // namespace win32::x11::seams

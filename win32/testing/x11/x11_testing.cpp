@@ -7,6 +7,7 @@
 namespace {
 
 win32::x11::TransferPath g_lastPath = win32::x11::TransferPath::NotYet;
+int g_imagesToRefuse = 0;
 
 }  // namespace
 
@@ -16,12 +17,22 @@ void Transferred(TransferPath path) {
     g_lastPath = path;
 }
 
+bool RefuseImage() {
+    if (g_imagesToRefuse == 0) return false;
+    --g_imagesToRefuse;
+    return true;
+}
+
 }  // namespace win32::x11::seams
 
 namespace win32::x11 {
 
 TransferPath LastTransferPath() {
     return g_lastPath;
+}
+
+void RefuseNextImages(int count) {
+    g_imagesToRefuse = count;
 }
 
 void Connection::SetShmUsable(bool usable) {

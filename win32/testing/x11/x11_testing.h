@@ -11,4 +11,7 @@ namespace win32::x11 {
 // seams::Transferred); NotYet before the first.
 TransferPath LastTransferPath();
 
+// The next `count` images for the server are refused (seams::RefuseImage).
+void RefuseNextImages(int count);
+
 }  // namespace win32::x11
