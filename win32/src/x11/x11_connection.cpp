@@ -24,6 +24,15 @@ std::string g_displayName;
 // The DISPLAY of the last open that failed.
 std::optional<std::string> g_failedFor;
 ErrorTrap* g_innermostTrap = nullptr;
+// Errors a window destroyed by another client may explain, held until the
+// events read with them are translated; the serial of the first such
+// destruction (its DestroyNotify), 0 while none.
+struct HeldError {
+    unsigned long Serial;
+    std::string Line;
+};
+std::vector<HeldError> g_heldErrors;
+unsigned long g_destroyedByOthers = 0;
 
 // Whether the server may still owe an answer (and so errors) for a request
 // sent since `firstSerial`.
@@ -54,6 +63,9 @@ int BitsPerPixel(Display* display, int depth) {
 
 // A protocol error from a request of ours is a bug or a race with the server
 // (a window destroyed by someone else); it is reported and the program goes on.
+// An error that a window destroyed behind our back explains (the requests
+// made until its DestroyNotify is read fail) is no news: such errors wait
+// until the events read with them have been translated (ReportHeldErrors).
 int ReportError(Display* display, XErrorEvent* error) {
     for (ErrorTrap* trap = g_innermostTrap; trap != nullptr; trap = trap->outer_) {
         if (trap->display_ == display && error->serial >= trap->firstSerial_) {
@@ -63,10 +75,29 @@ int ReportError(Display* display, XErrorEvent* error) {
     }
     char text[256] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: X error: %s (request %u.%u, resource 0x%lx)\n",
-                 Connection::ProgramName().c_str(), text, error->request_code, error->minor_code,
-                 error->resourceid);
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: X error: %s (request %u.%u, resource 0x%lx)\n",
+                  Connection::ProgramName().c_str(), text, error->request_code, error->minor_code,
+                  error->resourceid);
+    const bool windowGoneMayExplain = error->error_code == BadWindow ||
+                                      error->error_code == BadDrawable ||
+                                      error->error_code == BadGC;
+    if (windowGoneMayExplain)
+        g_heldErrors.push_back(HeldError{error->serial, line});
+    else
+        std::fputs(line, stderr);
     return 0;
+}
+
+void NoteDestroyedByOthers(unsigned long serial) {
+    if (g_destroyedByOthers == 0 || serial < g_destroyedByOthers) g_destroyedByOthers = serial;
+}
+
+void ReportHeldErrors() {
+    for (const HeldError& error : g_heldErrors)
+        if (g_destroyedByOthers == 0 || error.Serial < g_destroyedByOthers)
+            std::fputs(error.Line.c_str(), stderr);
+    g_heldErrors.clear();
 }
 
 Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat& format)

@@ -93,6 +93,13 @@ private:
     bool shmTakesFds_ = false;
 };
 
+// Another client destroyed a window of ours; `serial` is its DestroyNotify's.
+// The errors of our requests from then on that a missing window or GC
+// explains are not reported.
+void NoteDestroyedByOthers(unsigned long serial);
+// Reports the errors held back so far that no such destruction explains.
+void ReportHeldErrors();
+
 // Collects the X errors that the requests made during its life cause, instead
 // of reporting them: for requests that may fail for reasons outside our
 // control (a window gone at the server, a segment the server cannot attach).

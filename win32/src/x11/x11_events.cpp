@@ -336,6 +336,7 @@ void OnDestroyed(const WindowPtr& window, const XDestroyWindowEvent& event) {
     if (event.window != state.XWindow) return;
     state.XWindow = 0;
     state.Mapped = false;
+    x11::NoteDestroyedByOthers(event.serial);
     report::Destroyed(window->Handle);
 }
 
@@ -457,6 +458,7 @@ void TranslatePendingEvents(Connection& connection) {
         XNextEvent(connection.display, &event);
         TranslateEvent(connection, event);
     }
+    ReportHeldErrors();
 }
 
 void AddOwnXWindow(::Window window, OwnXWindow* handler) {
