@@ -32,7 +32,18 @@ struct HeldError {
     std::string Line;
 };
 std::vector<HeldError> g_heldErrors;
-unsigned long g_destroyedByOthers = 0;
+// From the serial of a DestroyNotify for one of our windows to the first
+// request made once it was read: what failed in between may be its doing.
+struct Span {
+    unsigned long First, End;
+};
+std::vector<Span> g_destroyedByOthers;
+
+bool ExplainedByDestruction(unsigned long serial) {
+    for (const Span& span : g_destroyedByOthers)
+        if (serial >= span.First && serial < span.End) return true;
+    return false;
+}
 
 // Whether the server may still owe an answer (and so errors) for a request
 // sent since `firstSerial`.
@@ -89,14 +100,13 @@ int ReportError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-void NoteDestroyedByOthers(unsigned long serial) {
-    if (g_destroyedByOthers == 0 || serial < g_destroyedByOthers) g_destroyedByOthers = serial;
+void NoteDestroyedByOthers(Display* display, unsigned long serial) {
+    g_destroyedByOthers.push_back(Span{serial, NextRequest(display)});
 }
 
 void ReportHeldErrors() {
     for (const HeldError& error : g_heldErrors)
-        if (g_destroyedByOthers == 0 || error.Serial < g_destroyedByOthers)
-            std::fputs(error.Line.c_str(), stderr);
+        if (!ExplainedByDestruction(error.Serial)) std::fputs(error.Line.c_str(), stderr);
     g_heldErrors.clear();
 }
 

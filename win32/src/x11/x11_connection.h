@@ -93,10 +93,10 @@ private:
     bool shmTakesFds_ = false;
 };
 
-// Another client destroyed a window of ours; `serial` is its DestroyNotify's.
-// The errors of our requests from then on that a missing window or GC
-// explains are not reported.
-void NoteDestroyedByOthers(unsigned long serial);
+// Another client destroyed a window of ours; `serial` is its DestroyNotify's,
+// read just now. The errors of our requests made in between that a missing
+// window or GC explains are not reported.
+void NoteDestroyedByOthers(Display* display, unsigned long serial);
 // Reports the errors held back so far that no such destruction explains.
 void ReportHeldErrors();
 

@@ -336,7 +336,7 @@ void OnDestroyed(const WindowPtr& window, const XDestroyWindowEvent& event) {
     if (event.window != state.XWindow) return;
     state.XWindow = 0;
     state.Mapped = false;
-    x11::NoteDestroyedByOthers(event.serial);
+    x11::NoteDestroyedByOthers(event.display, event.serial);
     report::Destroyed(window->Handle);
 }
 
