@@ -22,14 +22,15 @@ constexpr size_t kMaxBitmapBytes = std::numeric_limits<int32_t>::max();
 Bitmap* DefaultBitmap() {
     static uint32_t pixel = 0;
     static Bitmap* bitmap = [] {
-        auto* b = new Bitmap;
+        // Owned here until registered: registering can run out of memory.
+        auto b = std::make_unique<Bitmap>();
         b->Width = b->Height = 1;
         b->Stride = 4;
         b->Bits = reinterpret_cast<uint8_t*>(&pixel);
         b->Bytes = 4;
         b->Stock = true;
-        RegisterObject(b);
-        return b;
+        RegisterObject(b.get());
+        return b.release();
     }();
     return bitmap;
 }
