@@ -211,12 +211,16 @@ void NoteShown(x11::Connection& connection, Wnd& window) {
 // New frame widths, published or measured. A change keeps the outer
 // rectangle while the window has not been shown at it yet; later changes are
 // the manager's own doing (maximising, full screen) and come with the size it
-// gives the client, which is final.
+// gives the client, which is final. A frame measured on the tree counts once
+// per frame window: measured while the manager is between resizing its frame
+// and the client, it would seem to change when it does not.
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
     x11::XWindowState& state = StateOf(*window);
     const RECT& old = window->Frame;
-    const bool changed = !state.FrameKnown || old.left != frame.left || old.top != frame.top ||
-                         old.right != frame.right || old.bottom != frame.bottom;
+    const bool changed =
+        !state.FrameKnown ||
+        (!state.FrameFromTree && (old.left != frame.left || old.top != frame.top ||
+                                  old.right != frame.right || old.bottom != frame.bottom));
     report::Frame(window->Handle, frame);
     state.FrameKnown = true;
     if (changed) KeepOuterRect(connection, window);
