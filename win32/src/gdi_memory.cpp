@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "api_edge.h"
 #include "gdi_objects.h"
@@ -21,8 +22,9 @@ constexpr size_t kMaxBitmapBytes = std::numeric_limits<int32_t>::max();
 // The 1 x 1 bitmap every new memory DC starts with.
 Bitmap* DefaultBitmap() {
     static uint32_t pixel = 0;
+    // Kept only once registered: without memory for its handle it goes, and
+    // the next memory DC tries again.
     static Bitmap* bitmap = [] {
-        // Owned here until registered: registering can run out of memory.
         auto b = std::make_unique<Bitmap>();
         b->Width = b->Height = 1;
         b->Stride = 4;

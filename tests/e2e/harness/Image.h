@@ -42,6 +42,8 @@ Image LoadPng(const std::string& path);
 // The width x height part of `picture` whose top-left corner is (x, y),
 // `fill` where it lies outside.
 Image Part(const Image& picture, int x, int y, int width, int height, uint32_t fill = 0);
+// Writes `image` as a PNG file; false if it could not.
+bool WritePng(const Image& image, const std::string& path);
 
 // Writes PNG files next to the test binary, for a person to look at when a
 // comparison fails: <name>-actual.png, <name>-expected.png and <name>-diff.png
