@@ -75,12 +75,12 @@ test_packages+=(
   xwayland
 )
 
-# Tests only: headless Wayland compositors the program runs on natively, and
-# their picture, window-list and keyboard tools (weston-screenshooter comes
-# with weston; grim, swaymsg and wtype serve sway), and for reading their
-# pictures (libpng) and sway's window tree (nlohmann-json).
+# Tests only: headless Wayland compositors the program runs on natively
+# (weston, above, and sway), and their picture, window-list and keyboard
+# tools (weston-screenshooter comes with weston; grim, swaymsg and wtype serve
+# sway), and for reading their pictures (libpng) and sway's window tree
+# (nlohmann-json).
 test_packages+=(
-  weston
   sway
   grim
   wtype
