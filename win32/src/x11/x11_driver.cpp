@@ -90,13 +90,16 @@ void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
     classHint.res_class = const_cast<char*>(window.Class->Name.c_str());
     XSetClassHint(c.display, xWindow, &classHint);
 
+    // A manager may end a window's process by _NET_WM_PID, which means
+    // something only on the machine WM_CLIENT_MACHINE names: both, or
+    // neither when the host's name cannot be had (the window works alike).
     char host[256] = "";
-    gethostname(host, sizeof host - 1);
-    SetTextProperty(c, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
-
-    const unsigned long pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(c.display, xWindow, c.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        SetTextProperty(c, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+        const unsigned long pid = static_cast<unsigned long>(getpid());
+        XChangeProperty(c.display, xWindow, c.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
 
     Atom protocols[] = {c.atoms.WmDeleteWindow, c.atoms.NetWmPing};
     XSetWMProtocols(c.display, xWindow, protocols, 2);
