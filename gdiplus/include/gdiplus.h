@@ -3,6 +3,10 @@
 // classes keep its shape (each owns its native handle and records the status
 // of its last failed call), so the same code builds against the real header.
 // Include <windows.h> first, as with the real one.
+//
+// No flat function throws: memory that cannot be had is OutOfMemory. Pens,
+// brushes, start-up and shut-down may be used from any thread; a Graphics, which
+// draws through GDI, from the GUI thread only (src/flat.cpp).
 #pragma once
 
 #include <windows.h>

@@ -4,6 +4,14 @@
 // handles), so the same program code builds against the real <windows.h>.
 // Memory device contexts and bitmaps live in process memory; windows, their
 // messages and painting are carried over X11. Nothing here exposes X11.
+//
+// Failures are Win32's: no function throws an exception of its own (memory
+// that cannot be had is the function's documented failure with
+// ERROR_NOT_ENOUGH_MEMORY: src/api_edge.h).
+// Threads: PostMessage, PostQuitMessage, GetLastError and SetLastError (one
+// last error a thread) may be called from any thread; everything else from
+// the program's one GUI thread, which alone speaks to the display (so Xlib
+// needs no XInitThreads).
 #pragma once
 
 #include <stdarg.h>
