@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,40 +208,47 @@ std::string Connection::ProgramName() {
     return program_invocation_short_name != nullptr ? program_invocation_short_name : "program";
 }
 
-bool Connection::WindowManagerRunning() {
-    auto readWindow = [&](::Window window, ::Window& value) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        ErrorTrap trap(display);
-        const int status =
-            XGetWindowProperty(display, window, atoms.NetSupportingWmCheck, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &after, &data);
-        const bool found = status == Success && type == XA_WINDOW && format == 32 && count == 1;
-        if (found) value = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-        if (data != nullptr) XFree(data);
-        return found && !trap.Failed();
-    };
-    ::Window check = None, self = None;
-    // The check window names itself while the manager lives.
-    return readWindow(root, check) && readWindow(check, self) && self == check;
-}
-
-bool Connection::ManagerSupports(Atom atom) {
-    Atom type = None;
+std::vector<unsigned long> Connection::ReadProperty32(::Window window, Atom property, Atom type,
+                                                      long longest) {
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, root, atoms.NetSupported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_ATOM && format == 32) {
-        const auto* list = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) found = list[i] == atom;
+    std::vector<unsigned long> items;
+    ErrorTrap trap(display);
+    if (XGetWindowProperty(display, window, property, 0, longest, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        actualType == type && format == 32) {
+        // Xlib hands items of format 32 over as longs.
+        const auto* read = reinterpret_cast<const unsigned long*>(data);
+        items.assign(read, read + count);
     }
     if (data != nullptr) XFree(data);
-    return found;
+    if (trap.Failed()) items.clear();
+    return items;
+}
+
+void Connection::AnswerPing(const XClientMessageEvent& ping) {
+    XEvent reply;
+    reply.xclient = ping;
+    reply.xclient.window = root;
+    XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+}
+
+bool Connection::WindowManagerRunning() {
+    // The check window names itself while the manager lives.
+    const std::vector<unsigned long> check =
+        ReadProperty32(root, atoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    if (check.size() != 1) return false;
+    const std::vector<unsigned long> self =
+        ReadProperty32(check[0], atoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    return self.size() == 1 && self[0] == check[0];
+}
+
+bool Connection::ManagerSupports(Atom atom) {
+    const std::vector<unsigned long> supported =
+        ReadProperty32(root, atoms.NetSupported, XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), atom) != supported.end();
 }
 
 ::Window Connection::CreateTopLevel(int x, int y, unsigned width, unsigned height,

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <vector>
 
 #include "x11_visual.h"
 
@@ -56,6 +57,14 @@ public:
     // Settles the answer as a test or benchmark needs it; defined in the test
     // library only (testing/x11/x11_testing.cpp).
     void SetShmUsable(bool usable);
+
+    // The items of `window`'s `property` if it is of `type` and format 32, at
+    // most `longest` of them; none when it is missing or of another kind, or
+    // the window is gone (the error trapped).
+    std::vector<unsigned long> ReadProperty32(::Window window, Atom property, Atom type,
+                                              long longest);
+    // Answers a manager's _NET_WM_PING to one of our windows: we are alive.
+    void AnswerPing(const XClientMessageEvent& ping);
 
     // An EWMH window manager runs on the screen now (it may come and go).
     bool WindowManagerRunning();

@@ -73,6 +73,8 @@ void SetTextProperty(Connection& c, ::Window w, Atom property, Atom type, const 
                     reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size()));
 }
 
+}  // namespace
+
 void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
     const std::string utf8 = Utf8FromAnsi(text), latin1 = Latin1FromAnsi(text);
     SetTextProperty(c, w, c.atoms.NetWmName, c.atoms.Utf8String, utf8);
@@ -81,13 +83,12 @@ void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
     SetTextProperty(c, w, XA_WM_ICON_NAME, XA_STRING, latin1);
 }
 
-// WM_CLASS, WM_CLIENT_MACHINE, _NET_WM_PID, WM_PROTOCOLS, WM_HINTS, the window
-// type and, for an owned window, WM_TRANSIENT_FOR.
-void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
+void SetTopLevelProperties(Connection& c, ::Window xWindow, const std::string& className, Atom type,
+                           const Wnd* owner) {
     const std::string program = Connection::ProgramName();
     XClassHint classHint;
     classHint.res_name = const_cast<char*>(program.c_str());
-    classHint.res_class = const_cast<char*>(window.Class->Name.c_str());
+    classHint.res_class = const_cast<char*>(className.c_str());
     XSetClassHint(c.display, xWindow, &classHint);
 
     // A manager may end a window's process by _NET_WM_PID, which means
@@ -110,13 +111,14 @@ void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
     hints.initial_state = NormalState;
     XSetWMHints(c.display, xWindow, &hints);
 
-    const unsigned long type = c.atoms.NetWmWindowTypeNormal;
+    const unsigned long typeItem = type;
     XChangeProperty(c.display, xWindow, c.atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
+                    reinterpret_cast<const unsigned char*>(&typeItem), 1);
 
-    if (WindowPtr owner = FindWindowQuietly(window.Owner))
-        XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
+    if (owner != nullptr) XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
 }
+
+namespace {
 
 void SetSizeHints(Connection& c, const Wnd& window, ::Window xWindow, POINT outerOrigin,
                   SIZE client, bool positioned) {
@@ -187,7 +189,9 @@ public:
             c_.CreateTopLevel(outer.left, outer.top, ClampSize(width), ClampSize(height),
                               CWBackPixmap | CWBitGravity | CWEventMask, attributes);
         state->XParent = c_.root;
-        SetStandardProperties(c_, window, state->XWindow);
+        SetTopLevelProperties(c_, state->XWindow, window.Class->Name,
+                              c_.atoms.NetWmWindowTypeNormal,
+                              FindWindowQuietly(window.Owner).get());
         CreatedWindow created;
         LearnFrameExtents(c_, *state, created.Frame);
         const RECT& frame = created.Frame;

@@ -47,23 +47,13 @@ std::map<::Window, x11::OwnXWindow*>& OwnWindows() {
 }  // namespace
 
 bool x11::ReadFrameExtents(x11::Connection& connection, ::Window xWindow, RECT& frame) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool read = false;
-    x11::ErrorTrap trap(connection.display);
-    if (XGetWindowProperty(connection.display, xWindow, connection.atoms.NetFrameExtents, 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 4) {
-        const auto* widths = reinterpret_cast<unsigned long*>(data);
-        // The property lists left, right, top, bottom.
-        frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
-                     static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
-        read = true;
-    }
-    if (data != nullptr) XFree(data);
-    return read;
+    const std::vector<unsigned long> widths =
+        connection.ReadProperty32(xWindow, connection.atoms.NetFrameExtents, XA_CARDINAL, 4);
+    if (widths.size() != 4) return false;
+    // The property lists left, right, top, bottom.
+    frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
+                 static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
+    return true;
 }
 
 namespace {
@@ -178,11 +168,7 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     if (protocol == connection.atoms.WmDeleteWindow) {
         report::CloseAsked(window->Handle);
     } else if (protocol == connection.atoms.NetWmPing) {
-        XEvent reply;
-        reply.xclient = event;
-        reply.xclient.window = connection.root;
-        XSendEvent(connection.display, connection.root, False,
-                   SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+        connection.AnswerPing(event);
     }
 }
 

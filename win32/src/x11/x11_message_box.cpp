@@ -74,10 +74,7 @@ public:
                 if (static_cast<Atom>(event.xclient.data.l[0]) == c_.atoms.WmDeleteWindow) {
                     done_ = true;
                 } else if (static_cast<Atom>(event.xclient.data.l[0]) == c_.atoms.NetWmPing) {
-                    XEvent reply = event;
-                    reply.xclient.window = c_.root;
-                    XSendEvent(c_.display, c_.root, False,
-                               SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+                    c_.AnswerPing(event.xclient);
                 }
                 break;
             default:
@@ -163,32 +160,15 @@ private:
         gc_ = XCreateGC(c_.display, window_, 0, nullptr);
         if (font_ != nullptr) XSetFont(c_.display, gc_, font_->fid);
 
-        XStoreName(c_.display, window_, caption.c_str());
-        XChangeProperty(c_.display, window_, c_.atoms.NetWmName, c_.atoms.Utf8String, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
-                        static_cast<int>(caption.size()));
-        const std::string program = Connection::ProgramName();
-        XClassHint classHint{const_cast<char*>(program.c_str()), const_cast<char*>("MessageBox")};
-        XSetClassHint(c_.display, window_, &classHint);
-        Atom protocols[] = {c_.atoms.WmDeleteWindow, c_.atoms.NetWmPing};
-        XSetWMProtocols(c_.display, window_, protocols, 2);
-        const unsigned long pid = static_cast<unsigned long>(getpid());
-        XChangeProperty(c_.display, window_, c_.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pid), 1);
-        const unsigned long type = c_.atoms.NetWmWindowTypeDialog;
-        XChangeProperty(c_.display, window_, c_.atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&type), 1);
+        SetTitleProperties(c_, window_, caption);
+        SetTopLevelProperties(c_, window_, "MessageBox", c_.atoms.NetWmWindowTypeDialog,
+                              owner.get());
         XSizeHints size{};
         size.flags = PPosition | PMinSize | PMaxSize;
         size.min_width = size.max_width = width_;
         size.min_height = size.max_height = height_;
         XSetWMNormalHints(c_.display, window_, &size);
-        XWMHints hints{};
-        hints.flags = InputHint;
-        hints.input = True;
-        XSetWMHints(c_.display, window_, &hints);
         if (owner != nullptr) {
-            XSetTransientForHint(c_.display, window_, StateOf(*owner).XWindow);
             const unsigned long modal = c_.atoms.NetWmStateModal;
             XChangeProperty(c_.display, window_, c_.atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&modal), 1);
