@@ -332,7 +332,13 @@ typedef struct tagPAINTSTRUCT {
 #define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_F1 0x70
 #define VK_F4 0x73
+
+// The key flags in the high word of a key message's lParam.
+#define KF_ALTDOWN 0x2000
+#define KF_REPEAT 0x4000
+#define KF_UP 0x8000
 
 // WM_SYSCOMMAND requests
 #define SC_CLOSE 0xF060

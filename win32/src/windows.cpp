@@ -283,9 +283,9 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             DestroyWindow(hWnd);
             return 0;
         case WM_SYSKEYDOWN:
-            // Alt+F4 (Alt is bit 29). Posted, as Win32 does, so the key's own
-            // message has been handled before the window may go.
-            if (wParam == VK_F4 && (lParam & (static_cast<LPARAM>(1) << 29)))
+            // Alt+F4. Posted, as Win32 does, so the key's own message has
+            // been handled before the window may go.
+            if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN))
                 PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         case WM_SYSCOMMAND:

@@ -84,8 +84,6 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
     } names[] = {
         {&atoms.WmProtocols, "WM_PROTOCOLS"},
         {&atoms.WmDeleteWindow, "WM_DELETE_WINDOW"},
-        {&atoms.WmState, "WM_STATE"},
-        {&atoms.WmClientLeader, "WM_CLIENT_LEADER"},
         {&atoms.NetWmPing, "_NET_WM_PING"},
         {&atoms.NetWmName, "_NET_WM_NAME"},
         {&atoms.NetWmIconName, "_NET_WM_ICON_NAME"},

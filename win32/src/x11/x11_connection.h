@@ -16,7 +16,7 @@
 namespace win32::x11 {
 
 struct Atoms {
-    Atom WmProtocols, WmDeleteWindow, WmState, WmClientLeader;
+    Atom WmProtocols, WmDeleteWindow;
     Atom NetWmPing, NetWmName, NetWmIconName, Utf8String, NetWmPid;
     Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
     Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;

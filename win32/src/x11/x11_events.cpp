@@ -188,7 +188,7 @@ void OnMapped(x11::Connection& connection, Wnd& window) {
 WPARAM VirtualKey(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return 'A' + (keysym - XK_a);
     if (keysym >= XK_A && keysym <= XK_Z) return 'A' + (keysym - XK_A);
-    if (keysym >= XK_F1 && keysym <= XK_F12) return 0x70 + (keysym - XK_F1);
+    if (keysym >= XK_F1 && keysym <= XK_F12) return VK_F1 + (keysym - XK_F1);
     switch (keysym) {
         case XK_Alt_L:
         case XK_Alt_R:

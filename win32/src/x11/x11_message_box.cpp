@@ -16,10 +16,18 @@
 namespace win32::x11 {
 namespace {
 
+// The box's metrics, in pixels.
 constexpr int kMargin = 16;
 constexpr int kMaxTextWidth = 420;
+constexpr int kMinBoxWidth = 240;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
+constexpr int kLineGap = 2;  // between the lines of the text
+// Without the "fixed" font the text goes in the GC's default font, whose
+// size is not asked: taken as the usual 6 x 13.
+constexpr int kFallbackCharWidth = 6;
+constexpr int kFallbackAscent = 11;
+constexpr int kFallbackLineHeight = 13 + kLineGap;
 
 class XMessageDialog : public MessageDialog, public OwnXWindow {
 public:
@@ -85,7 +93,7 @@ public:
 private:
     int TextWidth(const std::string& s) const {
         return font_ != nullptr ? XTextWidth(font_, s.data(), static_cast<int>(s.size()))
-                                : static_cast<int>(s.size()) * 6;
+                                : static_cast<int>(s.size()) * kFallbackCharWidth;
     }
 
     // Greedy wrapping at blanks; a word wider than a line is cut where it must.
@@ -125,12 +133,13 @@ private:
     }
 
     void Layout(const std::string& caption) {
-        lineHeight_ = font_ != nullptr ? font_->ascent + font_->descent + 2 : 15;
+        lineHeight_ =
+            font_ != nullptr ? font_->ascent + font_->descent + kLineGap : kFallbackLineHeight;
         int textWidth = 0;
         for (const std::string& line : lines_) textWidth = std::max(textWidth, TextWidth(line));
         width_ = std::max({textWidth, kButtonWidth, std::min(TextWidth(caption), kMaxTextWidth)}) +
                  2 * kMargin;
-        width_ = std::max(width_, 240);
+        width_ = std::max(width_, kMinBoxWidth);
         height_ = kMargin + static_cast<int>(lines_.size()) * lineHeight_ + kMargin +
                   kButtonHeight + kMargin;
         button_ = RECT{(width_ - kButtonWidth) / 2, height_ - kMargin - kButtonHeight,
@@ -187,7 +196,7 @@ private:
         XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_BTNFACE)));
         XFillRectangle(d, window_, gc_, 0, 0, width_, height_);
         XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_WINDOWTEXT)));
-        const int ascent = font_ != nullptr ? font_->ascent : 11;
+        const int ascent = font_ != nullptr ? font_->ascent : kFallbackAscent;
         for (size_t i = 0; i < lines_.size(); ++i)
             XDrawString(d, window_, gc_, kMargin,
                         kMargin + ascent + static_cast<int>(i) * lineHeight_, lines_[i].data(),
@@ -211,7 +220,7 @@ private:
     HWND owner_;
     XFontStruct* font_ = nullptr;
     std::vector<std::string> lines_;
-    int lineHeight_ = 15, width_ = 0, height_ = 0;
+    int lineHeight_ = kFallbackLineHeight, width_ = 0, height_ = 0;
     RECT button_{};
     ::Window window_ = 0;
     GC gc_ = nullptr;
