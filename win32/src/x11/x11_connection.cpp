@@ -142,7 +142,7 @@ bool Connection::ShmTakesFds() {
     return ShmUsable() && shmTakesFds_;
 }
 
-void Connection::ShmRefused() {
+void Connection::StopUsingShm() {
     shm_ = Shm::Unusable;
 }
 

@@ -53,7 +53,7 @@ public:
     // local socket); asked with ShmUsable.
     bool ShmTakesFds();
     // Off from now on: the server could not attach our memory.
-    void ShmRefused();
+    void StopUsingShm();
     // Settles the answer as a test or benchmark needs it; defined in the test
     // library only (testing/x11/x11_testing.cpp).
     void SetShmUsable(bool usable);

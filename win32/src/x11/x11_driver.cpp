@@ -279,7 +279,7 @@ public:
     PixelBlockLender* PixelLender() override { return &BlockLender(c_); }
 
     void Flush() override { XFlush(c_.display); }
-    void ProcessEvents() override { TranslatePendingEvents(c_); }
+    void ProcessEvents() override { x11::ProcessEvents(c_); }
     void Wait(int timeoutMs) override {
         XFlush(c_.display);
         if (XEventsQueued(c_.display, QueuedAfterReading) > 0) return;

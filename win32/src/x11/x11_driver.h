@@ -52,7 +52,7 @@ void SetTopLevelProperties(Connection& c, ::Window xWindow, const std::string& c
                            const Wnd* owner);
 
 // Translates every X event that has already arrived (x11_events.cpp).
-void TranslatePendingEvents(Connection& connection);
+void ProcessEvents(Connection& connection);
 // The frame widths (_NET_FRAME_EXTENTS) the manager publishes for
 // `xWindow`, if it has.
 bool ReadFrameExtents(Connection& connection, ::Window xWindow, RECT& frame);

@@ -272,7 +272,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
 
 namespace win32::x11 {
 
-void TranslatePendingEvents(Connection& connection) {
+void ProcessEvents(Connection& connection) {
     while (XPending(connection.display) > 0) {
         XEvent event;
         XNextEvent(connection.display, &event);
