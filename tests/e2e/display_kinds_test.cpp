@@ -1,9 +1,9 @@
 // The program on X servers of other kinds than the suite's usual 24-bit one:
 // every depth and default visual class Xvfb offers, a server without
 // MIT-SHM, and screens with no TrueColor visual (a grey Xephyr, and Xvfb
-// seen through a filter that hides visuals). The picture is judged through the window's own visual and
-// colormap, so a wrong pixel format or an unset colormap shows as a wrong
-// colour, and it must match the chart to within the visual's colour steps.
+// seen through a filter that hides visuals). The picture is judged through the window's own visual
+// and colormap, so a wrong pixel format or an unset colormap shows as a wrong colour, and it must
+// match the chart to within the visual's colour steps.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>

@@ -4,6 +4,7 @@
 // Alt+F4 where no manager takes the key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ class UnderManager : public ::testing::TestWithParam<GeometryCase> {};
 
 // xfwm4 and mutter publish their frame widths (mutter's frame window is
 // larger than that, with invisible borders to grab); fluxbox publishes them
-// only once the window is mapped; twm and i3 publish none, so the frame is
-// what their top-level window measures, border included.
+// only once the window is mapped, awesome twice (all zero first); twm and i3
+// publish none, so the frame is what their top-level window measures, border
+// included.
 TEST_P(UnderManager, OpensAtItsDesignedPositionAndOuterSize) {
     const GeometryCase& c = GetParam();
     Session session(c.Desktop);
@@ -58,6 +60,7 @@ const GeometryCase geometryCases[] = {
     {Manager::Mutter, nullptr, {}},
     {Manager::Twm, nullptr, {}},
     {Manager::Fluxbox, nullptr, {}},
+    {Manager::Awesome, nullptr, {}},
     {Manager::I3Floating, nullptr, {}},
     {Manager::I3Tiling,
      "a tiling manager gives the window all of its workspace",
@@ -137,6 +140,119 @@ INSTANTIATE_TEST_SUITE_P(Desktops, StateChange,
                              return ManagerName(std::get<0>(info.param)) + "_" +
                                     std::get<1>(info.param).Name;
                          });
+
+// --- a state the manager's rules give the window at map -------------------------
+
+struct RuleCase {
+    const char* Name;
+    // The settings of the per-application rule, for the window's class.
+    const char* Rule;
+    std::vector<const char*> States;  // what _NET_WM_STATE then holds
+};
+
+// openbox gives the keyboard to a new window it may focus, and to do so
+// unshades it (its own choice: a window that takes no focus, as xclock,
+// stays shaded). The shade rule says "no focus" too, so that only the
+// program could undo the shade.
+const RuleCase ruleCases[] = {
+    {"Maximized",
+     "<maximized>yes</maximized>",
+     {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}},
+    {"Fullscreen", "<fullscreen>yes</fullscreen>", {"_NET_WM_STATE_FULLSCREEN"}},
+    {"Shade", "<shade>yes</shade><focus>no</focus>", {"_NET_WM_STATE_SHADED"}},
+};
+
+bool HasStates(const XConnection& x, Window w, const std::vector<const char*>& states) {
+    const auto held = x.CardinalProperty(w, "_NET_WM_STATE", "ATOM");
+    if (!held) return false;
+    for (const char* state : states)
+        if (std::find(held->begin(), held->end(), static_cast<long>(x.AtomOf(state))) ==
+            held->end())
+            return false;
+    return true;
+}
+
+// What the user sees of the window in that state: a maximised or full
+// screen client far larger than designed, or a shaded frame no taller than
+// its title bar.
+bool LooksHeld(const XConnection& x, Window w, const RuleCase& c) {
+    if (std::string(c.Name) == "Shade") return x.OuterRect(w).Height < DesignedHeight / 4;
+    const Rect client = x.ClientRect(w);
+    return client.Width > DesignedWidth && client.Height > DesignedHeight;
+}
+
+class OpenboxRule : public ::testing::TestWithParam<RuleCase> {};
+
+// The rule's state holds (nothing of the program's undoes it while it
+// settles in), and once the user leaves it the window is where and as large
+// as designed, as `xclock -geometry 615x582+192+107` is, with the chart.
+TEST_P(OpenboxRule, KeepsTheStateAndLeavesItForTheDesignedGeometry) {
+    const RuleCase& c = GetParam();
+    ServerOptions server;
+    server.OpenboxRule = c.Rule;
+    Session session(Manager::Openbox, ProgramPath(), server);
+    const Window w = session.MainWindow();
+    ASSERT_NE(w, None) << "no window titled Form1; stderr:\n" << session.Program().Stderr();
+    XConnection& x = session.X();
+    ASSERT_TRUE(
+        WaitUntil([&] { return HasStates(x, w, c.States) && LooksHeld(x, w, c); }, PaintTimeout))
+        << "the rule's state did not come: frame window " << x.OuterRect(w) << ", client "
+        << x.ClientRect(w);
+    // Long enough for the frame widths, the first paint and anything the
+    // program does about them.
+    SleepFor(milliseconds(1500));
+    EXPECT_TRUE(HasStates(x, w, c.States)) << "the state was undone";
+    EXPECT_TRUE(LooksHeld(x, w, c))
+        << "frame window " << x.OuterRect(w) << ", client " << x.ClientRect(w);
+    if (std::string(c.Name) != "Shade") {
+        EXPECT_TRUE(session.ShowsChart(std::string(c.Name) + "-held"));
+    }
+
+    long data[5] = {0, 0, 0, 2, 0};  // remove, as a pager acting for the user
+    for (size_t i = 0; i < c.States.size(); ++i)
+        data[1 + i] = static_cast<long>(x.AtomOf(c.States[i]));
+    x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_WM_STATE"), 32, data);
+    EXPECT_TRUE(WaitUntil([&] { return x.FrameRect(w) == Designed; }, PaintTimeout))
+        << "frame " << x.FrameRect(w) << ", client " << x.ClientRect(w);
+    EXPECT_TRUE(session.ShowsChart(std::string(c.Name) + "-left"));
+    EXPECT_EQ(session.Program().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, OpenboxRule, ::testing::ValuesIn(ruleCases),
+                         [](const ::testing::TestParamInfo<RuleCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// --- the manager replaced under the running window -------------------------------
+
+class ManagerSwap : public ::testing::TestWithParam<Manager> {};
+
+// openbox dies and another manager (or none) takes over the window: as
+// Win32 does when a window's frame changes, the window keeps its rectangle,
+// frame included: (192,107) and 615 x 582 again in the new frame, or as the
+// bare window where nobody frames it.
+TEST_P(ManagerSwap, KeepsTheWindowRectangleInTheNewFrame) {
+    const Manager next = GetParam();
+    Session session(Manager::Openbox);
+    ASSERT_TRUE(session.Started());
+    XConnection& x = session.X();
+    const Window w = session.MainWindow();
+    ASSERT_EQ(x.FrameRect(w), Designed);
+
+    session.Display().ReplaceManager(next);
+    // Without a manager the old one's _NET_FRAME_EXTENTS stay on the window,
+    // stale: the window itself is what the user sees.
+    const auto seen = [&] { return next == Manager::Unmanaged ? x.OuterRect(w) : x.FrameRect(w); };
+    EXPECT_TRUE(WaitUntil([&] { return seen() == Designed; }, PaintTimeout))
+        << "under " << ManagerName(next) << ": " << seen() << ", client " << x.ClientRect(w);
+    EXPECT_TRUE(session.ShowsChart("after-swap"));
+    EXPECT_EQ(session.Program().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(To, ManagerSwap,
+                         ::testing::Values(Manager::Unmanaged, Manager::Xfwm4, Manager::Fluxbox,
+                                           Manager::Awesome),
+                         ManagerParamName);
 
 // --- Alt+F4 ----------------------------------------------------------------------
 

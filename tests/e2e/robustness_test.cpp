@@ -243,6 +243,130 @@ std::vector<StormCase> StormCases() {
 INSTANTIATE_TEST_SUITE_P(Storms, ImpossibleBuffer, ::testing::ValuesIn(StormCases()),
                          StormCaseName);
 
+// --- a paint that keeps failing ---------------------------------------------------
+
+// What keeps the paint failing: a size whose buffer no 32-bit program could
+// have, or memory that never comes back for a buffer of the size the user
+// made (the test controls' pixel limit, on a window that fits the screen).
+enum class LastingFailure { ImpossibleSize, NoMemory };
+// What the user does once the error is dismissed.
+enum class WayOut { Close, Shrink };
+
+struct LastingCase {
+    Manager WindowManager;
+    LastingFailure Failure;
+    WayOut Out;
+};
+
+std::string LastingCaseName(const ::testing::TestParamInfo<LastingCase>& info) {
+    const LastingCase& c = info.param;
+    return ManagerName(c.WindowManager) +
+           (c.Failure == LastingFailure::ImpossibleSize ? "_ImpossibleSize" : "_NoMemory") +
+           (c.Out == WayOut::Close ? "_Close" : "_Shrink");
+}
+
+// The designed window's buffer fits under this limit; one of 1200 x 1000 does not.
+constexpr const char* kPixelLimit = "3000000";
+
+class PaintThatKeepsFailing : public ::testing::TestWithParam<LastingCase> {
+protected:
+    PaintThatKeepsFailing() {
+        if (GetParam().Failure == LastingFailure::NoMemory)
+            setenv("RADARCHART_WIN32_PIXEL_LIMIT", kPixelLimit, 1);
+    }
+    ~PaintThatKeepsFailing() override { unsetenv("RADARCHART_WIN32_PIXEL_LIMIT"); }
+    static std::string Program() {
+        return GetParam().Failure == LastingFailure::NoMemory ? TEST_CONTROLS_PROGRAM
+                                                              : ProgramPath();
+    }
+};
+
+// The error is shown once; after OK the program tries once more, and when
+// that fails the same way it waits: no dialog comes back (not even for the
+// exposure the dialog's going makes, nor for another window uncovering the
+// form), the program idles, and the window takes the user's close (exit 0)
+// or a smaller size (the chart).
+TEST_P(PaintThatKeepsFailing, TheDialogComesOnceAndTheWindowStaysTheUsers) {
+    const LastingCase& c = GetParam();
+    Session session(c.WindowManager, Program());
+    XConnection& x = session.X();
+    ChildProcess& program = session.Program();
+    ASSERT_TRUE(session.Started());
+    const Window w = session.MainWindow();
+    const Rect original = x.ClientRect(w);
+
+    const int width = c.Failure == LastingFailure::ImpossibleSize ? 32767 : 1200;
+    const int height = c.Failure == LastingFailure::ImpossibleSize ? 32767 : 1000;
+    ASSERT_TRUE(x.ResizeAndWait(w, width, height, PaintTimeout)) << x.ClientRect(w);
+    std::vector<Window> dialogs;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = session.Dialogs()).empty(); }, PaintTimeout,
+                          milliseconds(10)))
+        << "no error dialog at " << x.ClientRect(w) << "; stderr:\n"
+        << program.Stderr();
+    ASSERT_EQ(dialogs.size(), 1u);
+    // Where the user sees it: on the screen, over the part of the form on it.
+    const Rect box = x.OuterRect(dialogs[0]), form = x.OuterRect(w);
+    const int centreX = box.X + box.Width / 2, centreY = box.Y + box.Height / 2;
+    EXPECT_TRUE(box.X >= 0 && box.Y >= 0 && box.X + box.Width <= VirtualDisplay::ScreenWidth &&
+                box.Y + box.Height <= VirtualDisplay::ScreenHeight)
+        << "the error dialog is at " << box << ", off the screen";
+    EXPECT_TRUE(centreX >= form.X && centreX < form.X + form.Width && centreY >= form.Y &&
+                centreY < form.Y + form.Height)
+        << "the error dialog at " << box << " is not over the form at " << form;
+    for (Window d : dialogs) x.PressKey(d, XK_Return);
+    ASSERT_TRUE(
+        WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(5000), milliseconds(10)))
+        << "the dialog does not go";
+
+    // Three seconds in which the dialog must not come back; half way, another
+    // window covers part of the form and goes again.
+    size_t shown = 0;
+    const double cpuBefore = CpuSeconds(program.Pid());
+    const auto start = Clock::now();
+    const auto watch = [&](milliseconds how_long) {
+        WaitUntil(
+            [&] {
+                shown = std::max(shown, session.Dialogs().size());
+                return false;
+            },
+            how_long, milliseconds(20));
+    };
+    watch(milliseconds(1500));
+    {
+        const Rect client = x.ClientRect(w);
+        CoveringWindow cover(x, Rect{client.X + 50, client.Y + 50, 300, 200}, 0x336699);
+        watch(milliseconds(300));
+    }
+    watch(milliseconds(1500));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds(program.Pid()) - cpuBefore;
+    EXPECT_EQ(shown, 0u) << "the error dialog came back with nothing changed";
+    EXPECT_LT(cpu, 0.3 * wall) << "the program kept busy (" << cpu << " s of CPU in " << wall
+                               << " s) while its paint could not succeed";
+    ASSERT_TRUE(program.Running()) << program.Stderr();
+
+    if (c.Out == WayOut::Shrink) {
+        ASSERT_TRUE(x.ResizeAndWait(w, original.Width, original.Height, PaintTimeout))
+            << x.ClientRect(w);
+        EXPECT_TRUE(session.ShowsChartAtSize("after-shrink", original.Width, original.Height));
+        EXPECT_TRUE(session.Dialogs().empty()) << "an error for a size that can be painted";
+    }
+    x.RequestClose(w, session.Managed());
+    EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
+}
+
+std::vector<LastingCase> LastingCases() {
+    std::vector<LastingCase> cases;
+    for (Manager manager : {Manager::Openbox, Manager::Unmanaged})
+        for (LastingFailure failure : {LastingFailure::ImpossibleSize, LastingFailure::NoMemory})
+            for (WayOut out : {WayOut::Close, WayOut::Shrink})
+                cases.push_back({manager, failure, out});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PaintThatKeepsFailing, ::testing::ValuesIn(LastingCases()),
+                         LastingCaseName);
+
 class ResizeStorm : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(ResizeStorm, CloseInTheMiddleOfTheStormExitsZero) {
@@ -292,6 +416,63 @@ TEST_P(LostDisplay, EndsWithOneClearLineAndNonZeroExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, LostDisplay,
+                         ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
+
+// --- the window destroyed by another client -----------------------------------------
+
+// What `xdotool windowclose` does: XDestroyWindow on another client's window.
+void DestroyFromOutside(Session& session, Window w) {
+    ChildProcess xdotool({"/usr/bin/xdotool", "windowclose", std::to_string(w)},
+                         session.Display().Name());
+    const auto status = xdotool.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status && status->Exited && status->Code == 0) << xdotool.Stderr();
+}
+
+// The lines a program wrote to stderr after the first `skip` characters.
+std::vector<std::string> LinesAfter(const std::string& text, size_t skip) {
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(std::min(skip, text.size())));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The process ends, not as the user closing it would (exit 1), with one line
+// that says what happened.
+void ExpectEndsSayingDestroyed(ChildProcess& program, size_t stderrBefore) {
+    const auto status = program.WaitFor(ExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running without its window";
+    EXPECT_TRUE(status->Exited && status->Code == 1) << status->Describe();
+    const std::vector<std::string> lines = LinesAfter(program.Stderr(), stderrBefore);
+    ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << program.Stderr();
+    EXPECT_NE(lines[0].find("destroyed by another program"), std::string::npos) << lines[0];
+}
+
+class DestroyedFromOutside : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(DestroyedFromOutside, EndsWithOneLineAndExitOne) {
+    Session session(GetParam());
+    ASSERT_TRUE(session.Started());
+    DestroyFromOutside(session, session.MainWindow());
+    ExpectEndsSayingDestroyed(session.Program(), 0);
+}
+
+// The error dialog (a paint that cannot succeed) runs a loop of its own; the
+// main window destroyed under it ends the program all the same.
+TEST_P(DestroyedFromOutside, EndsAlsoWhileTheErrorDialogIsUp) {
+    Session session(GetParam());
+    ASSERT_TRUE(session.Started());
+    XConnection& x = session.X();
+    const Window w = session.MainWindow();
+    ASSERT_TRUE(x.ResizeAndWait(w, 32767, 32767, PaintTimeout)) << x.ClientRect(w);
+    ASSERT_TRUE(WaitUntil([&] { return !session.Dialogs().empty(); }, PaintTimeout))
+        << "no error dialog; stderr:\n"
+        << session.Program().Stderr();
+    const size_t before = session.Program().Stderr().size();
+    DestroyFromOutside(session, w);
+    ExpectEndsSayingDestroyed(session.Program(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DestroyedFromOutside,
                          ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
 
 // --- a hostile client ----------------------------------------------------------------

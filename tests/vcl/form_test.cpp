@@ -48,7 +48,7 @@ public:
             PAINTSTRUCT paint;
             BeginPaint(Handle(), &paint);
             EndPaint(Handle(), &paint);
-            throw EOutOfResources("Cannot paint");
+            throw EOutOfResources(paintError);
         }
         TForm::WndProc(Message);
     }
@@ -58,6 +58,7 @@ public:
     TCloseAction actionToTake = caHide;
     std::function<void()> OnMessage = [] {};
     bool failPaint = false;
+    std::string paintError = "Cannot paint";
 };
 
 // The window's update region: its bounding box, empty when nothing is to paint.
@@ -450,6 +451,96 @@ TEST_P(AfterTheErrorDialog, TheFormIsPaintedAgainIfAPaintFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AfterTheErrorDialog, ::testing::ValuesIn(kFailuresBeforeClose),
+                         [](const auto& info) { return std::string(info.param.Label); });
+
+// Once the one try after the dialog has failed the same way, what brings the
+// error back: not an exposure (the dialog's own going makes one), but a new
+// size, the form shown again, a paint that worked in between, or another
+// error. Each of them shows one dialog, and its try then waits again.
+struct ChangeAfterAFailedTry {
+    const char* Label;
+    std::function<void(TTestForm&)> Change;
+    bool ShowsTheErrorAgain;
+};
+
+void PrintTo(const ChangeAfterAFailedTry& change, std::ostream* os) {
+    *os << change.Label;
+}
+
+void Repaint(TTestForm& form, const RECT* area = nullptr) {
+    InvalidateRect(form.Handle(), area, TRUE);
+    UpdateWindow(form.Handle());
+}
+
+const ChangeAfterAFailedTry kChangesAfterAFailedTry[] = {
+    {"Exposure", [](TTestForm& form) { Repaint(form); }, false},
+    {"PartialExposure",
+     [](TTestForm& form) {
+         const RECT corner{0, 0, 40, 30};
+         Repaint(form, &corner);
+     },
+     false},
+    {"NewWidth", [](TTestForm& form) { form.SetWidth(form.Width() + 10); }, true},
+    {"NewHeight", [](TTestForm& form) { form.SetHeight(form.Height() - 10); }, true},
+    {"ShownAgain",
+     [](TTestForm& form) {
+         form.Hide();
+         form.Show();
+     },
+     true},
+    {"PaintWorkedInBetween",
+     [](TTestForm& form) {
+         form.failPaint = false;
+         Repaint(form);
+         form.failPaint = true;
+         Repaint(form);
+     },
+     true},
+    {"AnotherError",
+     [](TTestForm& form) {
+         form.paintError = "Cannot paint either";
+         Repaint(form);
+     },
+     true},
+};
+
+class AfterAFailedTry : public ApplicationTest,
+                        public ::testing::WithParamInterface<ChangeAfterAFailedTry> {};
+
+TEST_P(AfterAFailedTry, OnlyAChangeShowsTheErrorAgain) {
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    ShowAndPaint(*form);
+    const HWND window = form->Handle();
+    ::testing::internal::CaptureStderr();
+    form->failPaint = true;
+    Repaint(*form);
+    ASSERT_EQ(Dialogs().size(), 1u);
+    ASSERT_TRUE(IsWholeClientArea(window, UpdateBox(window))) << "no try after the dialog";
+    // Bounded: were the dialog to come back at every OK, this would never end.
+    PumpMessages(100);
+    ASSERT_EQ(Dialogs().size(), 1u) << "the try that failed the same way showed the error again";
+    const RECT waiting = UpdateBox(window);
+    EXPECT_TRUE(IsRectEmpty(&waiting)) << "the failed try asked for yet another";
+
+    GetParam().Change(*form);
+    RECT update{};
+    for (int waited = 0; waited < 5000 && GetUpdateRect(window, &update, FALSE); ++waited) {
+        PumpMessages(100);
+        Sleep(1);
+    }
+    const size_t expected = GetParam().ShowsTheErrorAgain ? 2 : 1;
+    EXPECT_EQ(Dialogs().size(), expected);
+    // And no loop after it: its try fails, and the form waits again.
+    PumpMessages(100);
+    EXPECT_EQ(Dialogs().size(), expected);
+    const RECT after = UpdateBox(window);
+    EXPECT_TRUE(IsRectEmpty(&after));
+    EXPECT_TRUE(IsWindowEnabled(window)) << "no dialog is up, yet the form takes no input";
+    ::testing::internal::GetCapturedStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AfterAFailedTry, ::testing::ValuesIn(kChangesAfterAFailedTry),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST_F(FormTest, ErrorDialogBelongsToTheMainForm) {

@@ -21,15 +21,17 @@ bool GdiplusStarted() {
 }
 
 // TForm1 as it is, but noting the DC that each paint erases, which is the
-// one BeginPaint gave it.
+// one BeginPaint gave it, and counting the paints that got through.
 class TPaintWatch : public TForm1 {
 public:
     using TForm1::TForm1;
     void WndProc(TMessage& Message) override {
         if (Message.Msg == WM_ERASEBKGND) paintDc = reinterpret_cast<HDC>(Message.WParam);
         TForm1::WndProc(Message);
+        if (Message.Msg == WM_PAINT) ++painted;
     }
     HDC paintDc = nullptr;
+    int painted = 0;
 };
 
 class MainForm : public ApplicationTest {
@@ -121,6 +123,8 @@ struct PaintFailure {
     const char* Label;
     std::function<void()> Cause;
     std::function<void()> Remove;
+    // A size of the window other than Cause's at which the paint fails too.
+    std::function<void()> OtherFailingSize;
 };
 
 void PrintTo(const PaintFailure& failure, std::ostream* os) {
@@ -130,8 +134,9 @@ void PrintTo(const PaintFailure& failure, std::ostream* os) {
 const PaintFailure kPaintFailures[] = {
     // 32767 x 32767 x 4 bytes: beyond what a 32-bit process can address.
     {"BufferTooLarge", [] { Form1->SetBounds(0, 0, 32767, 32767); },
-     [] { Form1->SetBounds(192, 107, 615, 582); }},
-    {"NoMemoryForTheBuffer", [] { Win32TestSetPixelLimit(1); }, [] { Win32TestSetPixelLimit(0); }},
+     [] { Form1->SetBounds(192, 107, 615, 582); }, [] { Form1->SetBounds(0, 0, 32767, 30000); }},
+    {"NoMemoryForTheBuffer", [] { Win32TestSetPixelLimit(1); }, [] { Win32TestSetPixelLimit(0); },
+     [] { Form1->SetBounds(192, 107, 700, 600); }},
 };
 
 class PaintCycleFailure : public MainForm, public ::testing::WithParamInterface<PaintFailure> {
@@ -180,21 +185,37 @@ TEST_P(PaintCycleFailure, EndsPaintingShowsOneErrorAndPaintsAgainOnceItIsSeen) {
     EXPECT_TRUE(UpdateRegionEmpty());
 }
 
-// While the failure lasts, each closing of the dialog brings one more try,
-// which fails and shows the error again: one dialog per try, not a loop.
-TEST_P(PaintCycleFailure, EveryClosedDialogBringsOneMoreTry) {
+// While the failure lasts, closing the dialog brings one try; when that fails
+// the same way at the same size, the error is not shown again and nothing
+// asks for another paint, so the dialog does not come back at every OK. An
+// exposure tries again without a dialog; a new size shows the error anew.
+TEST_P(PaintCycleFailure, ATryThatFailsAgainWaitsForAChange) {
     ShowAndPaint(*Form1);
     GetParam().Cause();
     Repaint();
     ASSERT_EQ(Dialogs().size(), 1u);
-    for (size_t shown = 2; shown <= 4; ++shown) {
-        UpdateWindow(Form1->Handle());
-        EXPECT_EQ(Dialogs().size(), shown);
-    }
-    GetParam().Remove();
-    app_.ProcessMessages();
-    EXPECT_EQ(Dialogs().size(), 4u);
+    ASSERT_FALSE(UpdateRegionEmpty()) << "no try after the dialog";
+    PumpMessages(100);
+    EXPECT_EQ(Dialogs().size(), 1u) << "the try failed and showed the error again";
+    EXPECT_TRUE(UpdateRegionEmpty()) << "the failed try asked for yet another";
+
+    Repaint();
+    EXPECT_EQ(Dialogs().size(), 1u) << "an exposure brought the dialog back";
     EXPECT_TRUE(UpdateRegionEmpty());
+
+    GetParam().OtherFailingSize();
+    PumpMessages(100);
+    EXPECT_EQ(Dialogs().size(), 2u) << "a new size that fails too showed nothing";
+    PumpMessages(100);
+    EXPECT_EQ(Dialogs().size(), 2u);
+
+    // Once the buffer can be had, the next exposure (or size) paints.
+    const int painted = watch_->painted;
+    GetParam().Remove();
+    Repaint();
+    EXPECT_EQ(Dialogs().size(), 2u);
+    EXPECT_TRUE(UpdateRegionEmpty());
+    EXPECT_GT(watch_->painted, painted) << "the paint does not work again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Unit1, PaintCycleFailure, ::testing::ValuesIn(kPaintFailures),

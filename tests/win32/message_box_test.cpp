@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <thread>
+#include <vector>
 
 #include "box_closer.h"
 #include "test_window.h"
 #include "x11_driver.h"
+#include "x11_message_box.h"
 #include "x_server.h"
 
 namespace {
@@ -147,5 +150,134 @@ TEST(MessageBoxModal, LongTextIsWrappedIntoABoxOfReadableWidth) {
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(closer.Found());
 }
+
+// An owner larger than the screen: the box lies on the screen, not at the
+// owner's middle far beyond it.
+TEST(MessageBoxPlace, OnTheScreenForAnOwnerLargerThanIt) {
+    HWND owner = testw::CreateShown(150, 100, 32767, 32767);
+    ASSERT_NE(owner, nullptr);
+    int screenWidth = 0, screenHeight = 0;
+    testx::Observer::Geometry where{};
+    BoxCloser closer("Huge owner", [&](testx::Observer& observer, ::Window box) {
+        where = observer.RootGeometry(box);
+        screenWidth = DisplayWidth(observer.display(), DefaultScreen(observer.display()));
+        screenHeight = DisplayHeight(observer.display(), DefaultScreen(observer.display()));
+        PressKey("Return");
+    });
+    testing::internal::CaptureStderr();
+    MessageBox(owner, "text", "Huge owner", MB_OK);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(closer.Found());
+    EXPECT_TRUE(where.x >= 0 && where.y >= 0 && where.x + where.width <= screenWidth &&
+                where.y + where.height <= screenHeight)
+        << "the box is at " << where.x << "," << where.y << " " << where.width << "x"
+        << where.height << ", off the " << screenWidth << "x" << screenHeight << " screen";
+    DestroyWindow(owner);
+    testw::Reset();
+}
+
+struct PlaceCase {
+    const char* Label;
+    bool HasOwner;
+    RECT Owner;
+    std::vector<RECT> Monitors;
+    POINT Pointer;
+    RECT Expected;  // for a box of 200 x 100
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+constexpr POINT kNoPointer{INT_MIN, INT_MIN};
+const RECT kLeft{0, 0, 1000, 800}, kRight{1000, 0, 2000, 800};
+
+const PlaceCase kPlaceCases[] = {
+    {"CentredOnASmallOwner", true, {100, 100, 500, 400}, {kLeft}, kNoPointer, {200, 200, 400, 300}},
+    {"PointerOverASmallOwnerIsNotFollowed",
+     true,
+     {100, 100, 500, 400},
+     {kLeft},
+     {120, 120},
+     {200, 200, 400, 300}},
+    {"OwnerPartlyOffTheRightIsCentredOnItsVisiblePart",
+     true,
+     {800, 600, 1400, 1000},
+     {kLeft},
+     kNoPointer,
+     {800, 650, 1000, 750}},
+    {"OwnerLargerThanTheScreenIsCentredOnItsVisiblePart",
+     true,
+     {200, 100, 32967, 32867},
+     {kLeft},
+     kNoPointer,
+     {500, 400, 700, 500}},
+    {"OwnerLargerThanTheScreenWithThePointerOverIt",
+     true,
+     {200, 100, 32967, 32867},
+     {kLeft},
+     {300, 200},
+     {200, 150, 400, 250}},
+    {"PointerOffTheOwnerIsNotFollowed",
+     true,
+     {200, 100, 32967, 32867},
+     {kLeft},
+     {50, 50},
+     {500, 400, 700, 500}},
+    {"BoxNearAnEdgeStaysInside",
+     true,
+     {-5000, -5000, 30000, 30000},
+     {kLeft},
+     {990, 790},
+     {800, 700, 1000, 800}},
+    {"MonitorWithMostOfTheOwner",
+     true,
+     {900, 100, 1500, 500},
+     {kLeft, kRight},
+     {10, 10},
+     {1150, 250, 1350, 350}},
+    {"OwnerOffEveryMonitorGoesToThePointersMonitor",
+     true,
+     {5000, 5000, 5400, 5300},
+     {kLeft, kRight},
+     {1500, 300},
+     {1400, 350, 1600, 450}},
+    {"NoOwnerGoesToThePointersMonitor",
+     false,
+     {},
+     {kLeft, kRight},
+     {1200, 10},
+     {1400, 350, 1600, 450}},
+    {"NoOwnerNoPointerGoesToTheFirstMonitor",
+     false,
+     {},
+     {kLeft, kRight},
+     kNoPointer,
+     {400, 350, 600, 450}},
+    {"BoxLargerThanTheMonitorStartsAtItsCorner",
+     true,
+     {0, 0, 100, 50},
+     {{0, 0, 150, 80}},
+     kNoPointer,
+     {0, 0, 200, 100}},
+};
+
+class MessageBoxPlacing : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(MessageBoxPlacing, OnTheMonitorOfTheOwnersVisiblePart) {
+    const PlaceCase& c = GetParam();
+    const RECT got = win32::x11::PlaceMessageBox(c.HasOwner ? &c.Owner : nullptr, c.Monitors,
+                                                 c.Pointer, 200, 100);
+    EXPECT_TRUE(got.left == c.Expected.left && got.top == c.Expected.top &&
+                got.right == c.Expected.right && got.bottom == c.Expected.bottom)
+        << got.left << "," << got.top << "-" << got.right << "," << got.bottom << " expected "
+        << c.Expected.left << "," << c.Expected.top << "-" << c.Expected.right << ","
+        << c.Expected.bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxPlacing, testing::ValuesIn(kPlaceCases),
+                         [](const testing::TestParamInfo<PlaceCase>& info) {
+                             return std::string(info.param.Label);
+                         });
 
 }  // namespace

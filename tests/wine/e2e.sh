@@ -14,10 +14,13 @@
 #    framework's exception display naming the property and the line, and exits
 #    with a non-zero code.
 # 4. On a virtual desktop larger than any buffer a 32-bit program can have, the
-#    window is made 32767 x 32767: its paint fails and the error is shown.
-#    Once the user has dismissed the dialog and set the window back to
-#    615 x 582 (in either order), the client area shows the chart again with
-#    no other help; closing still ends with exit code 0.
+#    window is made 32767 x 32767: its paint fails and the error is shown, on
+#    the part of the desktop the X screen shows, under the user's pointer,
+#    not at the middle of the window. After OK the program tries once more;
+#    that fails the same way, and the dialog does not come back: the user can
+#    close the window (exit code 0), minimise and restore it (which tries,
+#    and shows the error, once more), or set it back to 615 x 582, after or
+#    before dismissing the dialog, and see the chart again with no other help.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -241,8 +244,51 @@ dismiss_dialogs() {
   fail "$1: the error dialog keeps coming back"
 }
 
+# After OK, the one try that follows fails the same way: no dialog may come.
+no_dialog_comes() {
+  if wine "$probe" dialog 4 >/dev/null 2>&1; then
+    fail "$1: the error dialog came back after OK with nothing changed"
+    dismiss_dialogs "$1"
+  fi
+}
+
+# The error dialog described by probe output $2 lies on the X screen, which
+# shows the desktop's top-left part from ($3, $4) on, and over the window
+# (whose top-left corner is at (192, 107) of the desktop).
+check_dialog_seen() {
+  local order=$1 dialog=$2 dx=$3 dy=$4 bx by bw bh
+  read -r _ bx by bw bh <<<"$(grep '^box' <<<"$dialog")"
+  if [ -z "${bh:-}" ]; then
+    fail "$order: the probe gave no rectangle for the dialog"
+    return
+  fi
+  echo "$order: error dialog at ($((bx + dx)), $((by + dy))) ${bw}x${bh}" \
+    "on the ${screen_width}x${screen_height} screen"
+  if [ "$bx" -lt 0 ] || [ "$by" -lt 0 ] || [ $((dx + bx + bw)) -gt "$screen_width" ] ||
+    [ $((dy + by + bh)) -gt "$screen_height" ]; then
+    fail "$order: the error dialog at ($((bx + dx)), $((by + dy))) ${bw}x${bh} is off the screen"
+  fi
+  if [ $((bx + bw / 2)) -lt 192 ] || [ $((by + bh / 2)) -lt 107 ]; then
+    fail "$order: the error dialog at ($bx, $by) of the desktop is not over the window"
+  fi
+}
+
+# Waits for the program to end after a close request; it must end with 0.
+closes_with_zero() {
+  wine "$probe" syscommand Form1 close >/dev/null
+  wait_exit "$program_pid" 30
+  if [ "$exit_code" = 0 ]; then
+    echo "$1: closed, exit code 0"
+    program_pid=""
+  else
+    fail "$1: after the close request the exit code is $exit_code, expected 0"
+  fi
+}
+
+read -r screen_width screen_height <<<"$(xdpyinfo | awk '/dimensions:/ { split($2, a, "x"); print a[1], a[2] }')"
+
 impossible_size() {
-  local order=$1 shot="$out/impossible-$1.png" big back dx dy mismatches attempt
+  local order=$1 shot="$out/impossible-$1.png" big back dx dy mismatches attempt dialog
   wine "$program" &
   program_pid=$!
   if ! wine "$probe" client Form1 60 >/dev/null; then
@@ -250,22 +296,58 @@ impossible_size() {
     stop_program
     return
   fi
-  big=$(wine "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
-  echo "$order: resized to: $big"
-  [ "$big" = "window 192 107 32767 32767" ] || fail "$order: the window did not reach 32767x32767"
-  if [ "$order" = dismiss-then-resize ]; then
-    wine "$probe" dialog 30 >/dev/null || fail "$order: no error dialog at 32767x32767"
-  else
-    wine "$probe" dialog 30 keep >/dev/null || fail "$order: no error dialog at 32767x32767"
-  fi
-  back=$(wine "$probe" resize Form1 615 582 | tr -d "\r")
-  read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$back")"
-  dismiss_dialogs "$order"
-
   # The desktop is an X window of its own, framed by the manager: client
   # coordinates are relative to its inside.
   read -r dx dy <<<"$(xwininfo -name "$large_desktop - Wine desktop" |
     awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+  # The user's pointer rests on the window, in the middle of the screen.
+  xdotool mousemove $((screen_width / 2)) $((screen_height / 2))
+  big=$(wine "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
+  echo "$order: resized to: $big"
+  [ "$big" = "window 192 107 32767 32767" ] || fail "$order: the window did not reach 32767x32767"
+  if [ "$order" = resize-then-dismiss ]; then
+    dialog=$(wine "$probe" dialog 30 keep | tr -d "\r")
+  else
+    dialog=$(wine "$probe" dialog 30 | tr -d "\r")
+  fi
+  if [ -z "$dialog" ]; then
+    fail "$order: no error dialog at 32767x32767"
+  else
+    check_dialog_seen "$order" "$dialog" "$dx" "$dy"
+  fi
+
+  case $order in
+    dismiss-then-close)
+      no_dialog_comes "$order"
+      closes_with_zero "$order"
+      stop_program
+      return
+      ;;
+    dismiss-then-restore)
+      no_dialog_comes "$order"
+      wine "$probe" syscommand Form1 minimize >/dev/null
+      sleep 1
+      wine "$probe" syscommand Form1 restore >/dev/null
+      # Shown again, the window tries its paint again: that error is shown
+      # once, and after its OK the dialog stays away again.
+      if dialog=$(wine "$probe" dialog 30 | tr -d "\r"); then
+        check_dialog_seen "$order" "$dialog" "$dx" "$dy"
+      else
+        fail "$order: no error dialog after the window was restored at 32767x32767"
+      fi
+      no_dialog_comes "$order"
+      closes_with_zero "$order"
+      stop_program
+      return
+      ;;
+    dismiss-then-resize)
+      no_dialog_comes "$order"
+      ;;
+  esac
+  back=$(wine "$probe" resize Form1 615 582 | tr -d "\r")
+  read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$back")"
+  dismiss_dialogs "$order"
+
   local saved_probes=("${probes[@]}") line
   probes=()
   for line in "${saved_probes[@]}"; do
@@ -286,18 +368,14 @@ impossible_size() {
     echo "$order: chart seen again after $attempt screenshot(s): $shot"
   fi
 
-  wine "$probe" close Form1 >/dev/null
-  wait_exit "$program_pid" 30
-  if [ "$exit_code" = 0 ]; then
-    program_pid=""
-  else
-    fail "$order: after the close request the exit code is $exit_code, expected 0"
-  fi
+  closes_with_zero "$order"
   stop_program
 }
 
 if use_large_desktop; then
-  for order in dismiss-then-resize resize-then-dismiss; do impossible_size "$order"; done
+  for order in dismiss-then-close dismiss-then-restore dismiss-then-resize resize-then-dismiss; do
+    impossible_size "$order"
+  done
 else
   fail "could not set up a large virtual desktop"
 fi

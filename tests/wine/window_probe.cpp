@@ -6,15 +6,18 @@
 //       "window X Y W H" (outer rectangle) and "client X Y W H" (client area),
 //       in screen coordinates, which under Wine are the X root's.
 //   window_probe dialog [SECONDS [keep]]
-//       waits for a message box, prints "caption ..." and one "text ..." line
-//       per static text in it, and one "shown ..." line per visible top-level
-//       window with a title at that moment; then presses its OK button,
-//       unless told to keep it open.
+//       waits for a message box, prints "caption ...", its outer rectangle as
+//       "box X Y W H", one "text ..." line per static text in it, and one
+//       "shown ..." line per visible top-level window with a title at that
+//       moment; then presses its OK button, unless told to keep it open.
 //   window_probe resize TITLE WIDTH HEIGHT
 //       sets the outer size of the window titled TITLE, as a user dragging its
 //       border would, and prints its rectangles as "client" does.
 //   window_probe close TITLE
 //       asks the window titled TITLE to close (WM_CLOSE), as its close button does.
+//   window_probe syscommand TITLE close|minimize|restore
+//       sends the window's system command, as its caption buttons, its system
+//       menu and Alt+F4 do; a disabled window ignores it.
 //   window_probe set-resource EXE NAME FILE
 //       replaces the RCDATA resource NAME of EXE with the bytes of FILE.
 //
@@ -97,6 +100,22 @@ int Close(const char* title) {
     return 0;
 }
 
+int SysCommand(const char* title, const std::string& command) {
+    WPARAM code = 0;
+    if (command == "close") code = SC_CLOSE;
+    if (command == "minimize") code = SC_MINIMIZE;
+    if (command == "restore") code = SC_RESTORE;
+    if (code == 0) return 2;
+    // Found whether visible or not: a minimised window is to be restored.
+    HWND window = WaitFor([&] { return FindWindowA(NULL, title); }, 10);
+    if (!window) {
+        std::fprintf(stderr, "no window titled \"%s\"\n", title);
+        return 1;
+    }
+    PostMessageA(window, WM_SYSCOMMAND, code, 0);
+    return 0;
+}
+
 std::string TextOf(HWND window) {
     char text[4096] = "";
     GetWindowTextA(window, text, sizeof text);
@@ -134,6 +153,10 @@ int AnswerDialog(double seconds, bool press) {
         return 1;
     }
     std::printf("caption %s\n", TextOf(dialog).c_str());
+    RECT box;
+    GetWindowRect(dialog, &box);
+    std::printf("box %ld %ld %ld %ld\n", box.left, box.top, box.right - box.left,
+                box.bottom - box.top);
     EnumChildWindows(dialog, PrintStaticText, 0);
     EnumWindows(PrintShownWindow, 0);
     std::fflush(stdout);
@@ -194,6 +217,7 @@ int Usage() {
                  "       window_probe dialog [SECONDS [keep]]\n"
                  "       window_probe resize TITLE WIDTH HEIGHT\n"
                  "       window_probe close TITLE\n"
+                 "       window_probe syscommand TITLE close|minimize|restore\n"
                  "       window_probe set-resource EXE NAME FILE\n");
     return 2;
 }
@@ -210,6 +234,7 @@ int main(int argc, char** argv) {
     if (command == "resize" && argc == 5)
         return Resize(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "close" && argc == 3) return Close(argv[2]);
+    if (command == "syscommand" && argc == 4) return SysCommand(argv[2], argv[3]);
     if (command == "set-resource" && argc == 5) return SetResource(argv[2], argv[3], argv[4]);
     return Usage();
 }

@@ -1,11 +1,72 @@
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
 
 #include "vcl/Forms.h"
 
 namespace {
 TApplication g_application(nullptr);
+
+bool Holds(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+#ifdef _WIN32
+// Windows centres a message box on its owner's monitor, which is not where
+// the user sees it when the monitor is a desktop larger than the screen
+// showing it (a virtual desktop). This hook moves the box to its place
+// before it is first shown; one box at a time, like the dialog itself.
+HHOOK g_placeHook = nullptr;
+HWND g_placeOwner = nullptr;
+
+LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = g_placeHook;
+    if (code == HCBT_ACTIVATE) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        char className[16] = "";
+        GetClassNameA(box, className, sizeof className);
+        if (std::strcmp(className, "#32770") == 0) {
+            POINT pointer{INT_MIN, INT_MIN};
+            if (!GetCursorPos(&pointer)) pointer = POINT{INT_MIN, INT_MIN};
+            RECT owner{};
+            const bool hasOwner = g_placeOwner != nullptr && GetWindowRect(g_placeOwner, &owner);
+            const HMONITOR monitor = hasOwner
+                                         ? MonitorFromWindow(g_placeOwner, MONITOR_DEFAULTTONEAREST)
+                                         : MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY);
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            RECT rect{};
+            if (GetMonitorInfoA(monitor, &info) && GetWindowRect(box, &rect)) {
+                const TRect place =
+                    PlaceExceptionDialog(hasOwner ? &owner : nullptr, info.rcWork, pointer,
+                                         rect.right - rect.left, rect.bottom - rect.top);
+                SetWindowPos(box, nullptr, place.left, place.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            UnhookWindowsHookEx(hook);
+            g_placeHook = nullptr;
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+#endif
+
+// The message of the exception being handled, as ShowException shows it
+// (before its full stop).
+std::string CurrentMessage() {
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return std::string();
+    }
+}
 }  // namespace
 
 TApplication* Application = &g_application;
@@ -67,20 +128,46 @@ void TApplication::Terminate() {
 
 void TApplication::FormDestroyed(TForm* Form) {
     if (mainForm_ == Form) mainForm_ = nullptr;
-    failedPaints_.erase(std::remove(failedPaints_.begin(), failedPaints_.end(), Form),
+    ForgetPaintFailure(Form);
+}
+
+void TApplication::ForgetPaintFailure(TForm* Form) {
+    failedPaints_.erase(std::remove_if(failedPaints_.begin(), failedPaints_.end(),
+                                       [Form](const TPaintFailure& f) { return f.Form == Form; }),
                         failedPaints_.end());
 }
 
-void TApplication::PaintFailed(TForm* Form) {
-    if (std::find(failedPaints_.begin(), failedPaints_.end(), Form) == failedPaints_.end())
-        failedPaints_.push_back(Form);
+void TApplication::HandlePaintException(TForm* Form) {
+    if (!std::current_exception()) return;
+    try {
+        std::string text = CurrentMessage();
+        RECT outer{};
+        if (Form->HandleAllocated()) GetWindowRect(Form->Handle(), &outer);
+        const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        auto failure = std::find_if(failedPaints_.begin(), failedPaints_.end(),
+                                    [Form](const TPaintFailure& f) { return f.Form == Form; });
+        if (failure == failedPaints_.end()) {
+            failedPaints_.push_back({Form, std::move(text), width, height, false});
+        } else if (failure->Retried && failure->Text == text && failure->Width == width &&
+                   failure->Height == height) {
+            // Seen and tried again already; an exposure (the dialog's own
+            // going among them) is no reason to show it once more.
+            return;
+        } else {
+            *failure = {Form, std::move(text), width, height, false};
+        }
+    } catch (...) {
+        // No memory to note it: show it, and the next failure is noted anew.
+    }
+    HandleException(Form);
 }
 
 void TApplication::RepaintFailedForms() {
-    std::vector<TForm*> forms;
-    forms.swap(failedPaints_);
-    for (TForm* form : forms)
-        if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
+    for (TPaintFailure& failure : failedPaints_) {
+        if (failure.Retried) continue;
+        failure.Retried = true;
+        if (failure.Form->HandleAllocated()) InvalidateRect(failure.Form->Handle(), nullptr, TRUE);
+    }
 }
 
 void TApplication::ShowException(const Exception* E) {
@@ -100,10 +187,42 @@ void TApplication::ShowException(const Exception* E) {
     } showing{showingException_};
     HWND owner =
         mainForm_ != nullptr && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
+#ifdef _WIN32
+    g_placeOwner = owner;
+    g_placeHook = SetWindowsHookExA(WH_CBT, PlaceBox, nullptr, GetCurrentThreadId());
+#endif
+    const int answer = messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
+#ifdef _WIN32
+    if (g_placeHook != nullptr) UnhookWindowsHookEx(g_placeHook);
+    g_placeHook = nullptr;
+#endif
     // Once the user has seen the error, failed paints are tried again: one
-    // try per dialog, never a loop. A dialog that could not be shown at all
+    // try per failure, never a loop. A dialog that could not be shown at all
     // (0) tries nothing, or a lasting failure would repaint for ever.
-    if (messageBox_(owner, text.c_str(), caption, MB_OK | MB_ICONERROR) != 0) RepaintFailedForms();
+    if (answer != 0) RepaintFailedForms();
+}
+
+TRect PlaceExceptionDialog(const RECT* Owner, const RECT& WorkArea, POINT Pointer, int Width,
+                           int Height) {
+    RECT visible = WorkArea;
+    if (Owner != nullptr) {
+        const RECT part{std::max(Owner->left, WorkArea.left), std::max(Owner->top, WorkArea.top),
+                        std::min(Owner->right, WorkArea.right),
+                        std::min(Owner->bottom, WorkArea.bottom)};
+        if (part.right > part.left && part.bottom > part.top) visible = part;
+    }
+    POINT centre{visible.left + (visible.right - visible.left) / 2,
+                 visible.top + (visible.bottom - visible.top) / 2};
+    if (Owner != nullptr &&
+        (Owner->right - Owner->left >= WorkArea.right - WorkArea.left ||
+         Owner->bottom - Owner->top >= WorkArea.bottom - WorkArea.top) &&
+        Holds(visible, Pointer))
+        centre = Pointer;
+    const LONG x =
+        std::max(WorkArea.left, std::min<LONG>(centre.x - Width / 2, WorkArea.right - Width));
+    const LONG y =
+        std::max(WorkArea.top, std::min<LONG>(centre.y - Height / 2, WorkArea.bottom - Height));
+    return TRect(x, y, x + Width, y + Height);
 }
 
 void TApplication::HandleException(TObject* /*Sender*/) {

@@ -66,15 +66,24 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     // Messages that come before WM_NCCREATE (WM_GETMINMAXINFO) have no form yet.
     if (form == nullptr) return DefWindowProc(window, msg, wParam, lParam);
 
+    // Shown again (also restored from a minimised state): a paint that
+    // failed before deserves a try and, should it fail, a dialog.
+    if (Application != nullptr &&
+        ((msg == WM_SHOWWINDOW && wParam != 0) || (msg == WM_SIZE && wParam == SIZE_MINIMIZED)))
+        Application->ForgetPaintFailure(form);
+
     TMessage message{msg, wParam, lParam, 0};
     try {
         form->WndProc(message);
+        if (msg == WM_PAINT && Application != nullptr) Application->ForgetPaintFailure(form);
     } catch (...) {
         if (Application != nullptr) {
             // The failed paint ended and its region is valid, yet not painted:
             // nothing would ask for it again.
-            if (msg == WM_PAINT) Application->PaintFailed(form);
-            Application->HandleException(form);
+            if (msg == WM_PAINT)
+                Application->HandlePaintException(form);
+            else
+                Application->HandleException(form);
         }
     }
     // After CM_RELEASE the form is gone and only the message is left to use;
@@ -94,6 +103,7 @@ TForm::TForm(TComponent* Owner, const TClassInfo& Class) : TComponent(Owner), cl
 }
 
 TForm::~TForm() {
+    destroying_ = true;
     if (handle_ != nullptr) {
         // WM_NCDESTROY clears handle_; clear it anyway should the window be gone.
         DestroyWindow(handle_);
@@ -177,6 +187,13 @@ void TForm::WndProc(TMessage& Message) {
             return;
         case CM_RELEASE:
             delete this;
+            return;
+        case WM_DESTROY:
+            // The main form's window gone while the form lives (destroyed
+            // from outside): the application cannot go on without it.
+            if (!destroying_ && Application != nullptr && Application->MainForm() == this)
+                Application->Terminate();
+            Message.Result = 0;
             return;
         default:
             Message.Result = DefWindowProc(handle_, Message.Msg, Message.WParam, Message.LParam);

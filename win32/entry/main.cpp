@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "window_objects.h"
+
 namespace {
 
 // The command line without the program name, as lpCmdLine carries it; an
@@ -25,5 +27,8 @@ std::string CommandLineTail(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::string commandLine = CommandLineTail(argc, argv);
-    return WinMain(GetModuleHandleA(nullptr), nullptr, &commandLine[0], SW_SHOWDEFAULT);
+    // A program whose window another program destroyed did not end as its
+    // user wished, whatever WinMain returns.
+    return win32::ProcessExitCode(
+        WinMain(GetModuleHandleA(nullptr), nullptr, &commandLine[0], SW_SHOWDEFAULT));
 }

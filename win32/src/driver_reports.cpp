@@ -54,6 +54,22 @@ void CloseAsked(HWND handle) {
     QueueInput(close);
 }
 
+namespace {
+bool g_destroyedByOthers = false;
+}  // namespace
+
+void Destroyed(HWND handle) {
+    WindowPtr window = FindWindowQuietly(handle);
+    if (window == nullptr || window->Destroying) return;  // going anyway
+    g_destroyedByOthers = true;
+    const char* program =
+        program_invocation_short_name != nullptr ? program_invocation_short_name : "program";
+    std::fprintf(stderr, "%s: the window \"%s\" was destroyed by another program\n", program,
+                 window->Text.c_str());
+    std::fflush(stderr);
+    DestroyWindow(handle);
+}
+
 void KeyInput(HWND handle, const Key& key) {
     WindowPtr window = FindWindowQuietly(handle);
     if (window == nullptr || !window->Enabled || key.VirtualKey == 0) return;
@@ -86,3 +102,11 @@ void ConnectionLost(const std::string& reason) {
 }
 
 }  // namespace win32::report
+
+namespace win32 {
+
+int ProcessExitCode(int code) {
+    return report::g_destroyedByOthers ? 1 : code;
+}
+
+}  // namespace win32

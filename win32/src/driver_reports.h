@@ -29,6 +29,11 @@ void FocusGained(HWND window);
 void FocusLost(HWND window);
 // The user asked the display to close the window (its close button).
 void CloseAsked(HWND window);
+// The display destroyed the window's native window (another program did,
+// which Win32 never allows): the window is destroyed as DestroyWindow does,
+// with one line on stderr, and the process ends with 1 (ProcessExitCode).
+// The driver has forgotten the native window first.
+void Destroyed(HWND window);
 
 // A key of those something acts on, in Win32's virtual-key codes.
 struct Key {

@@ -100,6 +100,11 @@ void AddToUpdate(Wnd& window, const RECT* rect, bool erase);
 // for what changed.
 void SetClientGeometry(const WindowPtr& window, POINT origin, SIZE size);
 
+// The exit code of a process whose program returned `code`: 1 once a window
+// was destroyed by another program (report::Destroyed), whatever the program
+// made of it.
+int ProcessExitCode(int code);
+
 // Focus and activation, kept in the layer and fed from the driver's focus
 // reports (driver_reports.h).
 void SetActiveAndFocus(HWND handle);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -50,7 +51,21 @@ std::string TemporaryHome() {
 //    overlay (a file it reads and keeps) takes the wallpaper away.
 //  - i3 gets a configuration of its own without a bar, the program's window
 //    floating or tiled.
-std::string ManagerHome(Manager manager) {
+std::string ManagerHome(Manager manager, const std::string& openboxRule) {
+    if (manager == Manager::Openbox && !openboxRule.empty()) {
+        // The default configuration with one rule more, for the program's
+        // window class (TForm1).
+        std::ifstream in("/etc/xdg/openbox/rc.xml");
+        std::string rc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t end = rc.rfind("</applications>");
+        if (end == std::string::npos)
+            throw std::runtime_error("/etc/xdg/openbox/rc.xml has no <applications>");
+        rc.insert(end, "<application class=\"TForm1\">" + openboxRule + "</application>\n");
+        const std::string home = TemporaryHome();
+        std::ofstream(home + "/rc.xml") << rc;
+        return home;
+    }
+    if (manager == Manager::Awesome) return TemporaryHome();  // it writes a cache there
     if (manager == Manager::Fluxbox) {
         const std::string home = TemporaryHome();
         std::filesystem::create_directory(home + "/.fluxbox");
@@ -71,7 +86,11 @@ std::string ManagerHome(Manager manager) {
 std::vector<std::string> ManagerCommand(Manager manager, const std::string& home) {
     switch (manager) {
         case Manager::Openbox:
+            if (!home.empty())
+                return {"/usr/bin/openbox", "--sm-disable", "--config-file", home + "/rc.xml"};
             return {"/usr/bin/openbox", "--sm-disable"};
+        case Manager::Awesome:
+            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/awesome"};
         // Both want a session bus; dbus-run-session gives each its own.
         case Manager::Xfwm4:
             return {"/usr/bin/dbus-run-session", "--", "xfwm4"};
@@ -108,6 +127,8 @@ std::string ManagerName(Manager manager) {
             return "I3Floating";
         case Manager::I3Tiling:
             return "I3Tiling";
+        case Manager::Awesome:
+            return "Awesome";
         case Manager::Unmanaged:
             break;
     }
@@ -165,12 +186,20 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
     if (!options.KeepVisualClasses.empty())
         filter_ = std::make_unique<VisualFilter>(name_, options.KeepVisualClasses);
 
-    if (manager_ != Manager::Unmanaged) {
-        manager_home_ = ManagerHome(manager_);
-        manager_process_ =
-            std::make_unique<ChildProcess>(ManagerCommand(manager_, manager_home_), name_);
-        WaitForManager();
-    }
+    if (manager_ != Manager::Unmanaged) StartManager(options.OpenboxRule);
+}
+
+void VirtualDisplay::StartManager(const std::string& openboxRule) {
+    manager_home_ = ManagerHome(manager_, openboxRule);
+    manager_process_ =
+        std::make_unique<ChildProcess>(ManagerCommand(manager_, manager_home_), name_);
+    WaitForManager();
+}
+
+void VirtualDisplay::ReplaceManager(Manager next) {
+    StopManager();
+    manager_ = next;
+    if (manager_ != Manager::Unmanaged) StartManager("");
 }
 
 const std::string& VirtualDisplay::ClientName() const {

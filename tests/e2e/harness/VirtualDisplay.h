@@ -13,8 +13,19 @@ namespace e2e {
 // openbox is the suite's manager; the others are those of common desktops:
 // Xfce's, GNOME's without a compositor of its own, the old X default that
 // knows no EWMH, fluxbox (which never answers _NET_REQUEST_FRAME_EXTENTS) and
-// i3, a tiling manager, with the program's window floating or tiled.
-enum class Manager { Unmanaged, Openbox, Xfwm4, Mutter, Twm, Fluxbox, I3Floating, I3Tiling };
+// i3, a tiling manager, with the program's window floating or tiled, and
+// awesome, which publishes its frame widths twice (first all zero).
+enum class Manager {
+    Unmanaged,
+    Openbox,
+    Xfwm4,
+    Mutter,
+    Twm,
+    Fluxbox,
+    I3Floating,
+    I3Tiling,
+    Awesome
+};
 
 std::string ManagerName(Manager manager);
 // The manager tells its frame widths in _NET_FRAME_EXTENTS; twm and i3 do not.
@@ -32,6 +43,10 @@ struct ServerOptions {
 
     int Depth;
     std::vector<std::string> Arguments;
+    // openbox only: per-application settings ("<maximized>yes</maximized>")
+    // for the program's window class, in a copy of openbox's default rc.xml
+    // given with --config-file.
+    std::string OpenboxRule;
     bool Nested = false;
     std::vector<int> KeepVisualClasses;  // empty: all
 };
@@ -61,9 +76,13 @@ public:
 
     // Stops the manager and whatever it started (dbus-run-session's bus).
     void StopManager();
+    // The manager dies (SIGKILL) under the running windows and `next` (or
+    // none) takes over; returns once it manages new windows.
+    void ReplaceManager(Manager next);
 
 private:
     void WaitForManager();
+    void StartManager(const std::string& openboxRule);
 
     Manager manager_;
     int number_ = -1;

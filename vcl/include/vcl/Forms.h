@@ -34,7 +34,8 @@ class TPropertyTable;
 // RT_RCDATA resource named after the class in upper case (TFORM1 for TForm1)
 // and binds its events to the methods the class publishes. The window itself
 // is made when first needed (Handle); until then the position, size and
-// caption are kept here and given to the window when it is made.
+// caption are kept here and given to the window when it is made. The main
+// form's window destroyed by anything but the form ends the application.
 //
 // C++ cannot tell a base class's constructor the class being constructed, so
 // each form class hands its TClassInfo to this constructor:
@@ -108,6 +109,7 @@ private:
 
     const TClassInfo* class_;
     HWND handle_ = nullptr;
+    bool destroying_ = false;  // in the destructor, which destroys the window
     int left_ = 0;
     int top_ = 0;
     int width_ = 320;
@@ -164,12 +166,20 @@ public:
     // (the dialog handles messages, which may fail again) is written to
     // standard error only. When the dialog closes, every form whose paint
     // failed meanwhile is invalidated as a whole, so it is painted again
-    // whether or not what made it fail is over.
+    // whether or not what made it fail is over: one try per failure. Should
+    // that try fail the same way at the same size, the failure is not shown
+    // again until something has changed (see HandlePaintException).
     void ShowException(const Exception* E);
     // Shows the exception being handled; call it inside a catch block.
     // Exceptions of other kinds are shown by their what(), others with an
     // empty message. Never throws.
     void HandleException(TObject* Sender);
+    // HandleException for a paint of Form that failed. A failure the user has
+    // seen, whose one try after the dialog failed again with the same message
+    // at the same outer size, is not shown again: it waits for a new size,
+    // the form shown again or a paint that works. Showing it would bring the
+    // dialog back at every OK, and the form is disabled while it shows.
+    void HandlePaintException(TForm* Form);
 
     TMessageBoxFunction MessageBoxFunction() const { return messageBox_; }
     void SetMessageBoxFunction(TMessageBoxFunction Function) { messageBox_ = Function; }
@@ -179,8 +189,9 @@ private:
     friend LRESULT CALLBACK FormWindowProc(HWND, UINT, WPARAM, LPARAM);
     void FormDestroyed(TForm* Form);
     // Forms whose paint failed are painted anew once the error dialog closes.
-    void PaintFailed(TForm* Form);
     void RepaintFailedForms();
+    // Form painted, or was shown again: whatever failed before is over.
+    void ForgetPaintFailure(TForm* Form);
     // Handles one message; false once the quit message has arrived.
     bool ProcessMessage(MSG& Message);
     void Dispatch(const MSG& Message);
@@ -188,10 +199,27 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool showingException_ = false;
-    std::vector<TForm*> failedPaints_;
+    // The last failed paint of a form: its message, the outer size it had,
+    // and whether the one try after its dialog has been asked for.
+    struct TPaintFailure {
+        TForm* Form;
+        std::string Text;
+        int Width, Height;
+        bool Retried;
+    };
+    std::vector<TPaintFailure> failedPaints_;
     std::string title_;
     TMessageBoxFunction messageBox_;
 };
+
+// Where the exception display of Width x Height goes, given its owner's outer
+// rectangle (none: null) and the work area of the owner's monitor: centred
+// on the part of the owner in that area, and always inside it. An owner as
+// wide or as tall as the area tells nothing by its middle (a desktop larger
+// than the screen that shows it only makes that worse); there the pointer,
+// where it lies on the owner, tells where the user looks.
+TRect PlaceExceptionDialog(const RECT* Owner, const RECT& WorkArea, POINT Pointer, int Width,
+                           int Height);
 
 // The application object: lives for the whole run of the program.
 extern TApplication* Application;

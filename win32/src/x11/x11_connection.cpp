@@ -84,6 +84,7 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
     } names[] = {
         {&atoms.WmProtocols, "WM_PROTOCOLS"},
         {&atoms.WmDeleteWindow, "WM_DELETE_WINDOW"},
+        {&atoms.WmState, "WM_STATE"},
         {&atoms.NetWmPing, "_NET_WM_PING"},
         {&atoms.NetWmName, "_NET_WM_NAME"},
         {&atoms.NetWmIconName, "_NET_WM_ICON_NAME"},
@@ -99,6 +100,11 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
         {&atoms.NetWmState, "_NET_WM_STATE"},
         {&atoms.NetWmStateModal, "_NET_WM_STATE_MODAL"},
         {&atoms.NetActiveWindow, "_NET_ACTIVE_WINDOW"},
+        {&atoms.NetWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&atoms.NetWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&atoms.NetWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
+        {&atoms.NetWmStateShaded, "_NET_WM_STATE_SHADED"},
+        {&atoms.NetWmStateHidden, "_NET_WM_STATE_HIDDEN"},
     };
     constexpr int count = sizeof names / sizeof names[0];
     char* atomNames[count];

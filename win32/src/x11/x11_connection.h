@@ -16,11 +16,14 @@
 namespace win32::x11 {
 
 struct Atoms {
-    Atom WmProtocols, WmDeleteWindow;
+    Atom WmProtocols, WmDeleteWindow, WmState;
     Atom NetWmPing, NetWmName, NetWmIconName, Utf8String, NetWmPid;
     Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
     Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;
     Atom NetWmState, NetWmStateModal, NetActiveWindow;
+    // The states a manager holds a window in, whatever size the program asks.
+    Atom NetWmStateMaximizedVert, NetWmStateMaximizedHorz, NetWmStateFullscreen;
+    Atom NetWmStateShaded, NetWmStateHidden;
 };
 
 class Connection {

@@ -27,15 +27,10 @@
 namespace win32::x11 {
 namespace {
 
-constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
 // Managers that answer _NET_REQUEST_FRAME_EXTENTS do so at once; one that
 // stays silent (fluxbox) or is slow must not hold the first frame back: frame
 // widths that come after mapping still resize the client.
 constexpr int kFrameExtentsWaitMs = 50;
-
-int ClampSize(int size) {
-    return std::clamp(size, 1, kMaxXSize);
-}
 
 // The ANSI code page is Windows-1252; X wants UTF-8 (_NET_WM_NAME) and
 // Latin-1 (WM_NAME). They differ only in 0x80..0x9F.
@@ -198,9 +193,14 @@ public:
         created.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
         created.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
                                   ClampSize(height - frame.top - frame.bottom)};
-        XResizeWindow(c_.display, state->XWindow, created.ClientSize.cx, created.ClientSize.cy);
-        state->RequestedOuter = SIZE{width, height};
-        state->KeepRequestedOuter = true;
+        // Placed as well as sized: a manager may move the unmapped window
+        // while it answers the frame request (openbox does, under a rule of
+        // its own), and it takes the window where it finds it at mapping.
+        state->LastConfigureRequest = NextRequest(c_.display);
+        XMoveResizeWindow(c_.display, state->XWindow, outer.left, outer.top, created.ClientSize.cx,
+                          created.ClientSize.cy);
+        state->KeptOuter = RECT{outer.left, outer.top, outer.left + width, outer.top + height};
+        state->KeepOuter = true;
         SetSizeHints(c_, window, state->XWindow, POINT{outer.left, outer.top}, created.ClientSize,
                      positioned);
         created.Native = std::move(state);
@@ -254,9 +254,16 @@ public:
             changes.height = resizeTo->Client.cy;
         }
         state.LastConfigureRequest = NextRequest(c_.display);
+        if (moveTo) {
+            const LONG width = state.KeptOuter.right - state.KeptOuter.left;
+            const LONG height = state.KeptOuter.bottom - state.KeptOuter.top;
+            state.KeptOuter = RECT{moveTo->x, moveTo->y, moveTo->x + width, moveTo->y + height};
+        }
         if (resizeTo) {
-            state.RequestedOuter = resizeTo->Outer;
-            state.KeepRequestedOuter = true;
+            state.KeptOuter.right = state.KeptOuter.left + resizeTo->Outer.cx;
+            state.KeptOuter.bottom = state.KeptOuter.top + resizeTo->Outer.cy;
+            state.KeepOuter = true;
+            state.KeepOrigin = false;
         }
         XConfigureWindow(c_.display, state.XWindow,
                          (moveTo ? CWX | CWY : 0) | (resizeTo ? CWWidth | CWHeight : 0), &changes);

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,16 +22,26 @@ struct XWindowState : NativeWindow {
     bool Mapped = false;
     bool FocusWhenMapped = false;            // shown with activation, not yet mapped
     unsigned long LastConfigureRequest = 0;  // serial; older ConfigureNotify are stale
-    // The outer size the program asked for, kept while nobody else resized
-    // the window, so frame widths learnt late still give that outer size.
-    SIZE RequestedOuter{0, 0};
-    bool KeepRequestedOuter = false;
+    // The outer rectangle that a change of frame keeps, as Win32 keeps a
+    // window's rectangle when its frame changes: the one the program asked
+    // for until the window is first shown at it (frame widths learnt late or
+    // published twice), the one it had when its manager went (a new manager's
+    // frame, or none). KeepOrigin: its place too, not only its size.
+    RECT KeptOuter{0, 0, 0, 0};
+    bool KeepOuter = false;
+    bool KeepOrigin = false;
     // Frame holds what the manager's frame measures, not a guess of zero.
     bool FrameKnown = false;
     // The manager publishes no _NET_FRAME_EXTENTS: Frame is measured on the
     // window tree instead.
     bool FrameFromTree = false;
 };
+
+constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
+// A window's side as X takes it: at least one pixel, and no more than 16 bits.
+inline int ClampSize(int size) {
+    return std::clamp(size, 1, kMaxXSize);
+}
 
 XWindowState& StateOf(Wnd& window);
 const XWindowState& StateOf(const Wnd& window);

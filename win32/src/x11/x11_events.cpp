@@ -4,7 +4,11 @@
 //   ConfigureNotify    new client geometry: WM_MOVE / WM_SIZE (sent)
 //   ReparentNotify,    where the manager's frame is and how wide it is, so
 //   _NET_FRAME_EXTENTS GetWindowRect can give the outer rectangle (measured
-//                      on the frame window where no extents are published)
+//                      on the frame window where no extents are published);
+//                      a new frame keeps the outer rectangle until the window
+//                      has been shown at it (_NET_WM_STATE, WM_STATE: unless
+//                      the manager holds the window maximised or the like)
+//   DestroyNotify      the window destroyed by another client: WM_DESTROY
 //   WM_DELETE_WINDOW   WM_CLOSE (queued as input)
 //   _NET_WM_PING       answered here, which tells the manager we are alive
 //   FocusIn/FocusOut   WM_ACTIVATE, WM_SETFOCUS / WM_KILLFOCUS (sent)
@@ -39,6 +43,8 @@ std::map<::Window, x11::OwnXWindow*>& OwnWindows() {
             return event.xmap.window;
         case UnmapNotify:
             return event.xunmap.window;
+        case DestroyNotify:
+            return event.xdestroywindow.window;
         default:
             return event.xany.window;
     }
@@ -91,23 +97,80 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
     return true;
 }
 
-// New frame widths. The first the window learns of its frame (the manager
-// did not answer _NET_REQUEST_FRAME_EXTENTS before mapping, or publishes no
-// extents at all), the client is resized so the outer size is still the one
-// asked for. Later changes are the manager's own doing (maximising, full
-// screen) and come with the size it gives the client, which is final.
+// The manager holds the window in a state of its own (maximised, full
+// screen, shaded, minimised): what it gives then is final, and no request of
+// ours may undo it. Read when asked: the property may have changed in the
+// same burst of events as the frame.
+bool HeldInState(x11::Connection& connection, const Wnd& window) {
+    const x11::Atoms& atoms = connection.atoms;
+    const ::Window xWindow = StateOf(window).XWindow;
+    for (const unsigned long state :
+         connection.ReadProperty32(xWindow, atoms.NetWmState, XA_ATOM, 32))
+        if (state == atoms.NetWmStateMaximizedVert || state == atoms.NetWmStateMaximizedHorz ||
+            state == atoms.NetWmStateFullscreen || state == atoms.NetWmStateShaded ||
+            state == atoms.NetWmStateHidden)
+            return true;
+    const std::vector<unsigned long> wmState =
+        connection.ReadProperty32(xWindow, atoms.WmState, atoms.WmState, 1);
+    return wmState.size() == 1 && wmState[0] == IconicState;
+}
+
+// Sizes the client (and, for a window its manager let go, places it) so that
+// it and the frame make up the outer rectangle kept, as Win32 keeps a
+// window's rectangle through a change of its frame.
+void KeepOuterRect(x11::Connection& connection, const WindowPtr& window) {
+    x11::XWindowState& state = StateOf(*window);
+    if (!state.KeepOuter || state.XWindow == 0 || HeldInState(connection, *window)) return;
+    const RECT& kept = state.KeptOuter;
+    const RECT& frame = window->Frame;
+    const SIZE client{x11::ClampSize(kept.right - kept.left - frame.left - frame.right),
+                      x11::ClampSize(kept.bottom - kept.top - frame.top - frame.bottom)};
+    const RECT outer = window->OuterRect();
+    const bool move = state.KeepOrigin && (outer.left != kept.left || outer.top != kept.top);
+    if (!move && client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
+    XWindowChanges changes{};
+    // Under a manager, with NorthWest gravity, the frame's corner goes there.
+    changes.x = kept.left;
+    changes.y = kept.top;
+    changes.width = client.cx;
+    changes.height = client.cy;
+    state.LastConfigureRequest = NextRequest(connection.display);
+    XConfigureWindow(connection.display, state.XWindow, (move ? CWX | CWY : 0) | CWWidth | CWHeight,
+                     &changes);
+    const POINT origin =
+        move ? POINT{kept.left + frame.left, kept.top + frame.top} : window->ClientOrigin;
+    report::Geometry(window->Handle, origin, client);
+}
+
+// The window is on screen at the rectangle kept, in its final frame: from now
+// on the manager's sizes are final.
+void NoteShown(x11::Connection& connection, Wnd& window) {
+    x11::XWindowState& state = StateOf(window);
+    if (!state.KeepOuter || !state.Mapped) return;
+    const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
+    if (inFrame && !state.FrameKnown) return;  // its frame widths are still to come
+    // A window its manager let go keeps its rectangle for the next one.
+    if (state.KeepOrigin && !inFrame) return;
+    const RECT outer = window.OuterRect(), &kept = state.KeptOuter;
+    if (outer.right - outer.left != kept.right - kept.left ||
+        outer.bottom - outer.top != kept.bottom - kept.top)
+        return;
+    if (state.KeepOrigin && (outer.left != kept.left || outer.top != kept.top)) return;
+    state.KeepOuter = state.KeepOrigin = false;
+}
+
+// New frame widths, published or measured. A change keeps the outer
+// rectangle while the window has not been shown at it yet; later changes are
+// the manager's own doing (maximising, full screen) and come with the size it
+// gives the client, which is final.
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
     x11::XWindowState& state = StateOf(*window);
-    const bool first = !state.FrameKnown;
+    const RECT& old = window->Frame;
+    const bool changed = !state.FrameKnown || old.left != frame.left || old.top != frame.top ||
+                         old.right != frame.right || old.bottom != frame.bottom;
     report::Frame(window->Handle, frame);
     state.FrameKnown = true;
-    if (!first || !state.KeepRequestedOuter) return;
-    const SIZE client{std::max<LONG>(1, state.RequestedOuter.cx - frame.left - frame.right),
-                      std::max<LONG>(1, state.RequestedOuter.cy - frame.top - frame.bottom)};
-    if (client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
-    state.LastConfigureRequest = NextRequest(connection.display);
-    XResizeWindow(connection.display, state.XWindow, client.cx, client.cy);
-    report::Geometry(window->Handle, window->ClientOrigin, client);
+    if (changed) KeepOuterRect(connection, window);
 }
 
 void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
@@ -116,13 +179,27 @@ void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
         TakeFrame(connection, window, frame);
 }
 
-void OnReparent(x11::Connection& connection, const WindowPtr& window, ::Window parent) {
+// Back on the root, the manager has let the window go: it ended, another
+// replaces it, or the window was withdrawn. The window keeps the rectangle it
+// had, frame included, whatever frame it gets next (or none).
+void OnReleasedToRoot(x11::Connection& connection, const WindowPtr& window, POINT at) {
     x11::XWindowState& state = StateOf(*window);
-    state.XParent = parent;
-    if (parent == connection.root) {
-        report::Frame(window->Handle, RECT{0, 0, 0, 0});
-        state.FrameKnown = false;
-        state.FrameFromTree = false;
+    state.KeptOuter = window->OuterRect();
+    state.KeepOuter = state.KeepOrigin = true;
+    report::Frame(window->Handle, RECT{0, 0, 0, 0});
+    state.FrameKnown = false;
+    state.FrameFromTree = false;
+    report::Geometry(window->Handle, at, window->ClientSize);
+    KeepOuterRect(connection, window);
+}
+
+void OnReparent(x11::Connection& connection, const WindowPtr& window, const XReparentEvent& event) {
+    x11::XWindowState& state = StateOf(*window);
+    const ::Window previous = state.XParent;
+    state.XParent = event.parent;
+    if (event.parent == connection.root) {
+        if (previous != connection.root)
+            OnReleasedToRoot(connection, window, POINT{event.x, event.y});
         return;
     }
     state.FrameFromTree = !(connection.WindowManagerRunning() &&
@@ -141,9 +218,6 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     // it did is final.
     const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
     if (!inFrame && event.serial < state.LastConfigureRequest) return;
-    // Someone else chose this size: from now on it is the window's own.
-    if (event.width != window->ClientSize.cx || event.height != window->ClientSize.cy)
-        state.KeepRequestedOuter = false;
     POINT origin{event.x, event.y};
     if (!event.send_event && inFrame) {
         // A real event under a reparenting manager is relative to its frame.
@@ -159,6 +233,8 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     RECT frame{};
     if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
+    // The answer to our last request: the manager has taken the rectangle.
+    if (event.serial >= state.LastConfigureRequest) NoteShown(connection, *window);
 }
 
 void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
@@ -170,6 +246,17 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     } else if (protocol == connection.atoms.NetWmPing) {
         connection.AnswerPing(event);
     }
+}
+
+// Another client destroyed the window (the layer's own destroying forgets it
+// first): from now on there is nothing on the display to ask for, and the
+// Win32 side learns that the window is gone.
+void OnDestroyed(const WindowPtr& window, const XDestroyWindowEvent& event) {
+    x11::XWindowState& state = StateOf(*window);
+    if (event.window != state.XWindow) return;
+    state.XWindow = 0;
+    state.Mapped = false;
+    report::Destroyed(window->Handle);
 }
 
 // Without a manager nobody gives a newly shown window the keyboard, as Win32
@@ -224,13 +311,14 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             report::Exposed(window->Handle, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+            NoteShown(connection, *window);
             break;
         }
         case ConfigureNotify:
             OnConfigure(connection, window, event.xconfigure);
             break;
         case ReparentNotify:
-            OnReparent(connection, window, event.xreparent.parent);
+            OnReparent(connection, window, event.xreparent);
             break;
         case MapNotify:
             StateOf(*window).Mapped = true;
@@ -244,6 +332,13 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         case PropertyNotify:
             if (event.xproperty.atom == connection.atoms.NetFrameExtents)
                 OnFrameExtents(connection, window);
+            // Leaving a state the manager held the window in.
+            else if (event.xproperty.atom == connection.atoms.NetWmState ||
+                     event.xproperty.atom == connection.atoms.WmState)
+                KeepOuterRect(connection, window);
+            break;
+        case DestroyNotify:
+            OnDestroyed(window, event.xdestroywindow);
             break;
         case ClientMessage:
             OnClientMessage(connection, window, event.xclient);

@@ -2,18 +2,105 @@
 // the caption as its title, the text wrapped to a readable width and an OK
 // button. Enter, Escape, Space, a click on OK or the manager's close button
 // end it.
+#include "x11_message_box.h"
+
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/keysym.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "x11_driver.h"
 
 namespace win32::x11 {
+namespace {
+
+RECT Intersection(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) r = RECT{0, 0, 0, 0};
+    return r;
+}
+
+long long Area(const RECT& r) {
+    return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
+
+bool Holds(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+std::vector<RECT> Monitors(Connection& c) {
+    std::vector<RECT> monitors;
+    xcb_connection_t* xcb = XGetXCBConnection(c.display);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(xcb, &xcb_randr_id);
+    if (randr != nullptr && randr->present) {
+        // Monitors came with RandR 1.5; an older server has only the screen.
+        xcb_randr_query_version_reply_t* version =
+            xcb_randr_query_version_reply(xcb, xcb_randr_query_version(xcb, 1, 5), nullptr);
+        const bool hasMonitors =
+            version != nullptr && (version->major_version > 1 ||
+                                   (version->major_version == 1 && version->minor_version >= 5));
+        std::free(version);
+        xcb_randr_get_monitors_reply_t* reply =
+            hasMonitors
+                ? xcb_randr_get_monitors_reply(xcb, xcb_randr_get_monitors(xcb, c.root, 1), nullptr)
+                : nullptr;
+        if (reply != nullptr) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+                 xcb_randr_monitor_info_next(&it))
+                if (it.data->width > 0 && it.data->height > 0)
+                    monitors.push_back(RECT{it.data->x, it.data->y, it.data->x + it.data->width,
+                                            it.data->y + it.data->height});
+            std::free(reply);
+        }
+    }
+    if (monitors.empty())
+        monitors.push_back(
+            RECT{0, 0, DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen)});
+    return monitors;
+}
+
+RECT PlaceMessageBox(const RECT* owner, const std::vector<RECT>& monitors, POINT pointer, int width,
+                     int height) {
+    RECT monitor = monitors.empty() ? RECT{0, 0, width, height} : monitors.front();
+    for (const RECT& m : monitors)
+        if (Holds(m, pointer)) monitor = m;
+    RECT visible{};
+    if (owner != nullptr) {
+        long long most = 0;
+        for (const RECT& m : monitors) {
+            const long long area = Area(Intersection(*owner, m));
+            if (area > most) {
+                most = area;
+                monitor = m;
+            }
+        }
+        visible = Intersection(*owner, monitor);
+    }
+    if (Area(visible) == 0) visible = monitor;
+    POINT centre{(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
+    if (owner != nullptr &&
+        (owner->right - owner->left >= monitor.right - monitor.left ||
+         owner->bottom - owner->top >= monitor.bottom - monitor.top) &&
+        Holds(visible, pointer))
+        centre = pointer;
+    const LONG x =
+        std::max(monitor.left, std::min<LONG>(centre.x - width / 2, monitor.right - width));
+    const LONG y =
+        std::max(monitor.top, std::min<LONG>(centre.y - height / 2, monitor.bottom - height));
+    return RECT{x, y, x + width, y + height};
+}
+
 namespace {
 
 // The box's metrics, in pixels.
@@ -44,7 +131,7 @@ public:
     ~XMessageDialog() override {
         RemoveOwnXWindow(window_);
         XFreeGC(c_.display, gc_);
-        XDestroyWindow(c_.display, window_);
+        if (!destroyed_) XDestroyWindow(c_.display, window_);
         if (font_ != nullptr) XFreeFont(c_.display, font_);
         XFlush(c_.display);
     }
@@ -55,6 +142,10 @@ public:
         switch (event.type) {
             case Expose:
                 if (event.xexpose.count == 0) Draw();
+                break;
+            case DestroyNotify:
+                // Another client destroyed the box: nobody can answer it now.
+                destroyed_ = done_ = true;
                 break;
             case MapNotify: {
                 ErrorTrap trap(c_.display);
@@ -147,20 +238,20 @@ private:
     }
 
     void Create(const std::string& caption) {
-        const int screenWidth = DisplayWidth(c_.display, c_.screen);
-        const int screenHeight = DisplayHeight(c_.display, c_.screen);
-        int x = (screenWidth - width_) / 2;
-        int y = (screenHeight - height_) / 2;
         WindowPtr owner = FindWindowQuietly(owner_);
-        if (owner != nullptr) {
-            const RECT outer = owner->OuterRect();
-            x = (outer.left + outer.right - width_) / 2;
-            y = (outer.top + outer.bottom - height_) / 2;
-        }
-        // Over its owner, but always on the screen: an owner far larger than
-        // the screen (or mostly off it) must not hide the box from the user.
-        x = std::max(0, std::min(x, screenWidth - width_));
-        y = std::max(0, std::min(y, screenHeight - height_));
+        const RECT outer = owner != nullptr ? owner->OuterRect() : RECT{};
+        POINT pointer{INT_MIN, INT_MIN};
+        ::Window rootReturn, child;
+        int rootX, rootY, winX, winY;
+        unsigned mask;
+        if (XQueryPointer(c_.display, c_.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY,
+                          &mask))
+            pointer = POINT{rootX, rootY};
+        // Over its owner, but always where the user can see it: an owner far
+        // larger than the screen (or mostly off it) must not hide the box.
+        const RECT place = PlaceMessageBox(owner != nullptr ? &outer : nullptr, Monitors(c_),
+                                           pointer, width_, height_);
+        const int x = place.left, y = place.top;
         XSetWindowAttributes attributes{};
         attributes.background_pixel = c_.PixelFor(GetSysColor(COLOR_BTNFACE));
         attributes.event_mask =
@@ -224,7 +315,7 @@ private:
     RECT button_{};
     ::Window window_ = 0;
     GC gc_ = nullptr;
-    bool done_ = false, pressed_ = false;
+    bool done_ = false, pressed_ = false, destroyed_ = false;
 };
 
 }  // namespace
