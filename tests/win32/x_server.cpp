@@ -1,5 +1,7 @@
 #include "x_server.h"
 
+#include "manager_probe.h"
+
 #include <X11/Xatom.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,39 +46,6 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// The manager manages new windows: it has put a probe window into a frame.
-// It announces itself (_NET_SUPPORTING_WM_CHECK) before it handles requests
-// to map, and a window mapped in between may never be managed.
-bool ManagerReady(Display* display) {
-    const ::Window root = DefaultRootWindow(display);
-    const ::Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
-    auto old = XSetErrorHandler(IgnoreErrors);
-    ::Window frame = None;
-    for (int i = 0; i < 500 && frame == None; ++i) {
-        XMapWindow(display, probe);  // again: a request made too early went unheard
-        ::Window r = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, probe, &r, &parent, &children, &count) && parent != root)
-            frame = parent;
-        if (children) XFree(children);
-        if (frame == None) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    XDestroyWindow(display, probe);
-    XSync(display, False);
-    // The next client may be given the probe's ids: the manager must have
-    // let it go (its frame is gone) before it could take a new window for it.
-    XWindowAttributes attributes;
-    for (int i = 0; i < 500 && frame != None && XGetWindowAttributes(display, frame, &attributes);
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    XSetErrorHandler(old);
-    return frame != None;
-}
-
 }  // namespace
 
 XServer::XServer(bool withWindowManager, const std::string& extraArguments) {
@@ -103,7 +72,8 @@ XServer::XServer(bool withWindowManager, const std::string& extraArguments) {
     if (!withWindowManager) return;
     manager_ = Spawn({"openbox", "--sm-disable"});
     Display* probe = XOpenDisplay(display_.c_str());
-    const bool ready = probe != nullptr && ManagerReady(probe);
+    const bool ready =
+        probe != nullptr && testing_support::WaitForManager(probe, std::chrono::seconds(10));
     if (probe) XCloseDisplay(probe);
     if (!ready) throw std::runtime_error("openbox did not start");
 }
