@@ -21,15 +21,16 @@ constexpr size_t kMaxBitmapBytes = std::numeric_limits<int32_t>::max();
 // The 1 x 1 bitmap every new memory DC starts with.
 Bitmap* DefaultBitmap() {
     static uint32_t pixel = 0;
+    // Made whole or not at all: without memory it is tried again next time.
     static Bitmap* bitmap = [] {
-        auto* b = new Bitmap;
+        auto b = std::make_unique<Bitmap>();
         b->Width = b->Height = 1;
         b->Stride = 4;
         b->Bits = reinterpret_cast<uint8_t*>(&pixel);
         b->Bytes = 4;
         b->Stock = true;
-        RegisterObject(b);
-        return b;
+        RegisterObject(b.get());
+        return b.release();
     }();
     return bitmap;
 }
@@ -62,20 +63,27 @@ Bitmap* NewBitmap(LONG width, LONG height, bool topDown, bool isDib) {
 namespace win32 {
 
 Brush* StockBrush(int index) {
-    static Brush* brushes[] = {
-        new Brush(RGB(255, 255, 255), false), new Brush(RGB(192, 192, 192), false),
-        new Brush(RGB(128, 128, 128), false), new Brush(RGB(64, 64, 64), false),
-        new Brush(RGB(0, 0, 0), false),       new Brush(RGB(0, 0, 0), true),
-    };
-    static const bool registered = [] {
-        for (Brush* brush : brushes) {
+    constexpr int kStockBrushes = NULL_BRUSH + 1;
+    // Made all together, whole or not at all: without memory they are tried
+    // again next time.
+    static Brush** brushes = [] {
+        std::unique_ptr<Brush> made[kStockBrushes] = {
+            std::make_unique<Brush>(RGB(255, 255, 255), false),
+            std::make_unique<Brush>(RGB(192, 192, 192), false),
+            std::make_unique<Brush>(RGB(128, 128, 128), false),
+            std::make_unique<Brush>(RGB(64, 64, 64), false),
+            std::make_unique<Brush>(RGB(0, 0, 0), false),
+            std::make_unique<Brush>(RGB(0, 0, 0), true),
+        };
+        for (const auto& brush : made) {
             brush->Stock = true;
-            RegisterObject(brush);
+            RegisterObject(brush.get());
         }
-        return true;
+        static Brush* kept[kStockBrushes];
+        for (int i = 0; i < kStockBrushes; ++i) kept[i] = made[i].release();
+        return kept;
     }();
-    (void)registered;
-    if (index < 0 || index >= static_cast<int>(sizeof brushes / sizeof brushes[0])) return nullptr;
+    if (index < 0 || index >= kStockBrushes) return nullptr;
     return brushes[index];
 }
 
