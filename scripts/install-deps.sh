@@ -23,7 +23,7 @@ run_packages=(
   libxext-dev
   libx11-xcb-dev
   libxcb-shm0-dev
-  libxcb-randr0-dev
+  libxcb-xinerama0-dev
   librsvg2-bin
   xvfb
   openbox

@@ -215,8 +215,9 @@ TEST_P(ImpossibleBuffer, SurvivesRandomSizesAndRecoversByItself) {
                                << " s) while its paint could not succeed";
     ASSERT_TRUE(program.Running()) << program.Stderr();
 
-    // The user undoes it. Dismissing first lets the program try again at the
-    // impossible size, which may show the error again: that one goes too.
+    // The user undoes it. Dismissing first lets the program try once more at
+    // the impossible size; that try fails without a dialog (see
+    // PaintThatKeepsFailing), and any dialog that did come goes too.
     if (c.Order == Recovery::DismissThenResize) DismissShown(session, most);
     ASSERT_TRUE(x.ResizeAndWait(w, original.Width, original.Height, PaintTimeout))
         << x.ClientRect(w);
@@ -249,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Storms, ImpossibleBuffer, ::testing::ValuesIn(StormCase
 // have, or memory that never comes back for a buffer of the size the user
 // made (the test controls' pixel limit, on a window that fits the screen).
 enum class LastingFailure { ImpossibleSize, NoMemory };
-// What the user does once the error is dismissed.
-enum class WayOut { Close, Shrink };
+// What the user does once the error is dismissed, before closing the window:
+// nothing, set it back to its size, or minimise and restore it.
+enum class WayOut { Close, Shrink, Restore };
 
 struct LastingCase {
     Manager WindowManager;
@@ -262,7 +264,9 @@ std::string LastingCaseName(const ::testing::TestParamInfo<LastingCase>& info) {
     const LastingCase& c = info.param;
     return ManagerName(c.WindowManager) +
            (c.Failure == LastingFailure::ImpossibleSize ? "_ImpossibleSize" : "_NoMemory") +
-           (c.Out == WayOut::Close ? "_Close" : "_Shrink");
+           (c.Out == WayOut::Close    ? "_Close"
+            : c.Out == WayOut::Shrink ? "_Shrink"
+                                      : "_Restore");
 }
 
 // The designed window's buffer fits under this limit; one of 1200 x 1000 does not.
@@ -351,6 +355,30 @@ TEST_P(PaintThatKeepsFailing, TheDialogComesOnceAndTheWindowStaysTheUsers) {
         EXPECT_TRUE(session.ShowsChartAtSize("after-shrink", original.Width, original.Height));
         EXPECT_TRUE(session.Dialogs().empty()) << "an error for a size that can be painted";
     }
+    if (c.Out == WayOut::Restore) {
+        const auto viewable = [&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(x.Get(), w, &a) && a.map_state == IsViewable;
+        };
+        XIconifyWindow(x.Get(), w, DefaultScreen(x.Get()));
+        x.Sync();
+        ASSERT_TRUE(WaitUntil([&] { return !viewable(); }, PaintTimeout)) << "not minimised";
+        // As a task bar restores it.
+        const long data[5] = {2, CurrentTime, 0, 0, 0};
+        x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_ACTIVE_WINDOW"), 32, data);
+        ASSERT_TRUE(WaitUntil(viewable, PaintTimeout)) << "not restored";
+        // Shown again, the window tries its paint once more; should that show
+        // the error, it is dismissed as the user would.
+        if (WaitUntil([&] { return !session.Dialogs().empty(); }, milliseconds(2000),
+                      milliseconds(20))) {
+            for (Window d : session.Dialogs()) x.PressKey(d, XK_Return);
+            EXPECT_TRUE(WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(5000),
+                                  milliseconds(10)));
+            shown = 0;
+            watch(milliseconds(2000));
+            EXPECT_EQ(shown, 0u) << "the error dialog came back after the one the restore brought";
+        }
+    }
     x.RequestClose(w, session.Managed());
     EXPECT_TRUE(EndsWithExitZero(program, "a close request"));
 }
@@ -359,13 +387,47 @@ std::vector<LastingCase> LastingCases() {
     std::vector<LastingCase> cases;
     for (Manager manager : {Manager::Openbox, Manager::Unmanaged})
         for (LastingFailure failure : {LastingFailure::ImpossibleSize, LastingFailure::NoMemory})
-            for (WayOut out : {WayOut::Close, WayOut::Shrink})
-                cases.push_back({manager, failure, out});
+            for (WayOut out : {WayOut::Close, WayOut::Shrink, WayOut::Restore})
+                // Minimising is the manager's.
+                if (out != WayOut::Restore || manager != Manager::Unmanaged)
+                    cases.push_back({manager, failure, out});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, PaintThatKeepsFailing, ::testing::ValuesIn(LastingCases()),
                          LastingCaseName);
+
+// Two heads side by side (Xephyr's Xinerama: 1600 x 1200, then 800 x 1200),
+// the form across their border with more of it on the right one: its error
+// goes on the right head, whole, not astride the border at the form's middle.
+TEST(ErrorDialogOnTwoHeads, LiesOnTheHeadWithMostOfTheForm) {
+    setenv("RADARCHART_WIN32_PIXEL_LIMIT", kPixelLimit, 1);
+    ServerOptions heads(24, {"+xinerama", "-screen", "800x1200x24"});
+    heads.Nested = true;
+    Session session(Manager::Unmanaged, TEST_CONTROLS_PROGRAM, heads);
+    unsetenv("RADARCHART_WIN32_PIXEL_LIMIT");
+    XConnection& x = session.X();
+    ASSERT_TRUE(session.Started());
+    const Window w = session.MainWindow();
+    const Rect right{VirtualDisplay::ScreenWidth, 0, 800, VirtualDisplay::ScreenHeight};
+
+    // 300 pixels on the left head, 460 on the right; a buffer too large to have.
+    x.MoveResize(w, VirtualDisplay::ScreenWidth - 300, 50, 760, 1100);
+    std::vector<Window> dialogs;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialogs = session.Dialogs()).empty(); }, PaintTimeout,
+                          milliseconds(10)))
+        << "no error dialog with the form at " << x.OuterRect(w);
+    const Rect box = x.OuterRect(dialogs[0]);
+    EXPECT_TRUE(box.X >= right.X && box.X + box.Width <= right.X + right.Width && box.Y >= 0 &&
+                box.Y + box.Height <= right.Height)
+        << "the error dialog is at " << box << ", not on the head at " << right
+        << " that holds most of the form at " << x.OuterRect(w);
+    for (Window d : dialogs) x.PressKey(d, XK_Return);
+    ASSERT_TRUE(
+        WaitUntil([&] { return session.Dialogs().empty(); }, milliseconds(5000), milliseconds(10)));
+    x.SendDeleteWindow(w);
+    EXPECT_TRUE(EndsWithExitZero(session.Program(), "a close request"));
+}
 
 class ResizeStorm : public ::testing::TestWithParam<Manager> {};
 

@@ -8,7 +8,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/keysym.h>
 #include <unistd.h>
-#include <xcb/randr.h>
+#include <xcb/xinerama.h>
 
 #include <algorithm>
 #include <climits>
@@ -40,27 +40,21 @@ bool Holds(const RECT& r, POINT p) {
 }  // namespace
 
 std::vector<RECT> Monitors(Connection& c) {
+    // Xinerama tells the heads of a screen made of several, and a server with
+    // RandR answers it with RandR's monitors: what managers place windows by.
     std::vector<RECT> monitors;
     xcb_connection_t* xcb = XGetXCBConnection(c.display);
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(xcb, &xcb_randr_id);
-    if (randr != nullptr && randr->present) {
-        // Monitors came with RandR 1.5; an older server has only the screen.
-        xcb_randr_query_version_reply_t* version =
-            xcb_randr_query_version_reply(xcb, xcb_randr_query_version(xcb, 1, 5), nullptr);
-        const bool hasMonitors =
-            version != nullptr && (version->major_version > 1 ||
-                                   (version->major_version == 1 && version->minor_version >= 5));
-        std::free(version);
-        xcb_randr_get_monitors_reply_t* reply =
-            hasMonitors
-                ? xcb_randr_get_monitors_reply(xcb, xcb_randr_get_monitors(xcb, c.root, 1), nullptr)
-                : nullptr;
+    const xcb_query_extension_reply_t* xinerama = xcb_get_extension_data(xcb, &xcb_xinerama_id);
+    if (xinerama != nullptr && xinerama->present) {
+        xcb_xinerama_query_screens_reply_t* reply =
+            xcb_xinerama_query_screens_reply(xcb, xcb_xinerama_query_screens(xcb), nullptr);
         if (reply != nullptr) {
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
-                 xcb_randr_monitor_info_next(&it))
-                if (it.data->width > 0 && it.data->height > 0)
-                    monitors.push_back(RECT{it.data->x, it.data->y, it.data->x + it.data->width,
-                                            it.data->y + it.data->height});
+            const xcb_xinerama_screen_info_t* heads = xcb_xinerama_query_screens_screen_info(reply);
+            for (int i = 0; i < xcb_xinerama_query_screens_screen_info_length(reply); ++i)
+                if (heads[i].width > 0 && heads[i].height > 0)
+                    monitors.push_back(RECT{heads[i].x_org, heads[i].y_org,
+                                            heads[i].x_org + heads[i].width,
+                                            heads[i].y_org + heads[i].height});
             std::free(reply);
         }
     }

@@ -9,8 +9,9 @@ namespace win32::x11 {
 
 class Connection;
 
-// The monitors of the screen in root coordinates (RandR), or the whole
-// screen where the server tells of none.
+// The monitors of the screen in root coordinates (Xinerama's heads, RandR's
+// monitors where the server has RandR), or the whole screen where the server
+// tells of none.
 std::vector<RECT> Monitors(Connection& connection);
 
 // The rectangle for a dialog of width x height: on the monitor that holds the
