@@ -250,7 +250,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         return TRUE;
     }
     if (wasVisible) return TRUE;
-    if (!driver.Exists(*window)) return FALSE;  // the display has no window for it
+    if (!driver.Exists(*window)) return FALSE;  // never made, or destroyed from outside
     Send(window, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hWnd)) return FALSE;
     window->Style |= WS_VISIBLE;
