@@ -29,7 +29,7 @@ void ApplyText(Wnd& window, const char* text) {
     window.Text.swap(previous);
     try {
         CurrentDriver().SetText(window);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         window.Text.swap(previous);
         throw;
     }
