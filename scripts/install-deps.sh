@@ -12,8 +12,9 @@ case "$what" in run | test) ;; *)
   ;;
 esac
 
-# Building the program, and showing it on a virtual display with a window
-# manager when there is no display.
+# Building the program, showing it on a virtual display with a window
+# manager when there is no display, and packaging it (cpack -G DEB reads the
+# program's libraries with dpkg-shlibdeps, which needs file).
 run_packages=(
   build-essential
   cmake
@@ -30,6 +31,8 @@ run_packages=(
   xdotool
   wmctrl
   imagemagick
+  dpkg-dev
+  file
 )
 
 # Tests and benchmarks only. The clang runtime for the fuzzer is added below,
@@ -45,10 +48,11 @@ test_packages=(
   x11-utils
   x11-apps
   x11-xserver-utils
-  dpkg-dev
-  file
   lintian
   desktop-file-utils
+  appstream
+  devscripts
+  libxfixes-dev
 )
 
 # Tests only: the window managers of other desktops that the end-to-end tests

@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
-# Only the program: no tests, no benchmarks, nothing they need.
+# Only the program: no tests, no benchmarks, nothing they need; and a
+# compiler's new warning is not the user's problem (scripts/test.sh may have
+# left the option on in this build/).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_TESTS=OFF -DRADARCHART_BENCH=OFF \
-  >/dev/null
+  -DRADARCHART_WERROR=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target radarchart
 
 if [ -n "${DISPLAY:-}" ]; then

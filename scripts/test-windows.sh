@@ -1,25 +1,47 @@
 #!/usr/bin/env bash
-# Builds radarchart as a 32-bit Windows program (build-win32/radarchart.exe,
-# MinGW-w64 i686) and runs its tests under Wine: the unit tests that need no
-# window, and the end-to-end test on a virtual X display with a window manager.
+# Builds radarchart as a Windows program twice, 32-bit (build-win32/, MinGW-w64
+# i686) and 64-bit (build-win64/, MinGW-w64 x86_64), and runs each build's
+# tests under Wine: the unit tests that need no window, the checks of the
+# executable, its installer and its zip, and the end-to-end tests on a
+# virtual X display with a window manager.
+#
+#   scripts/test-windows.sh          both builds
+#   scripts/test-windows.sh 32|64    one of them
 #
 # Installs what it needs first (with sudo when not root), non-interactively and
-# only what is missing. Every run starts from a fresh Wine prefix inside the
-# build directory, so nothing of the user's own Wine set-up takes part.
+# only what is missing. Every run starts from fresh Wine prefixes inside the
+# build directories (a win32 prefix for the 32-bit build, a 64-bit one, which
+# runs 32-bit programs too, for the 64-bit build), so nothing of the user's own
+# Wine set-up takes part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build-win32
+bits=("$@")
+[ ${#bits[@]} -gt 0 ] || bits=(32 64)
+for b in "${bits[@]}"; do
+  case "$b" in 32 | 64) ;; *)
+    echo "usage: $0 [32|64]..." >&2
+    exit 2
+    ;;
+  esac
+done
 
 # ---- Packages -------------------------------------------------------------------
 # wine32:i386 is what runs 32-bit programs; Debian ships it only for the i386
-# architecture, which has to be enabled first.
+# architecture, which has to be enabled first. wine64 runs the 64-bit build.
+# fonts-wine holds the fonts Wine draws its own window parts with (Marlett for
+# the caption buttons, which are letters without it). nsis is makensis, for
+# the installer. The C compiler and the X headers build a small native X
+# client that reads the window's icon and cursor back (tests/wine/x_probe.c).
 packages=(
   cmake make file
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest
-  wine wine32:i386
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest
+  wine wine32:i386 wine64 fonts-wine
+  nsis
   xvfb openbox x11-utils xdotool wmctrl imagemagick
   librsvg2-bin
+  gcc libc6-dev libx11-dev libxfixes-dev
 )
 
 sudo_cmd=()
@@ -50,24 +72,35 @@ install_packages() {
 }
 
 # ---- Build ------------------------------------------------------------------------
+toolchain() { if [ "$1" = 32 ]; then echo cmake/mingw-i686.cmake; else echo cmake/mingw-x86_64.cmake; fi; }
+
 build() {
-  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build_dir" -j"$(nproc)"
+  local dir=build-win$1
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRADARCHART_WERROR=ON
+  cmake --build "$dir" -j"$(nproc)"
 }
 
 # ---- Wine ---------------------------------------------------------------------------
-# A 32-bit prefix of our own; mono and gecko are switched off so that creating
-# the prefix never asks to download them.
-export WINEPREFIX="$PWD/$build_dir/wineprefix"
-export WINEARCH=win32
+# Mono and gecko are switched off so that creating a prefix never asks to
+# download them, and Wine's menu builder so that the installer's Start-menu
+# entries make no desktop entries and icons in the user's home.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Debian's wine command runs wine32, which refuses a 64-bit prefix; wine64's
+# loader lies outside PATH.
+use_prefix() {
+  export WINEPREFIX="$PWD/build-win$1/wineprefix"
+  export WINEARCH=win$1
+  if [ "$1" = 32 ]; then WINE=wine; else WINE=/usr/lib/wine/wine64; fi
+  export WINE
+}
 
 fresh_wine_prefix() {
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
-  wineboot -i
+  "$WINE" wineboot -i
   wineserver -w
 }
 
@@ -75,7 +108,7 @@ fresh_wine_prefix() {
 # that each of the many short test processes does not pay for starting them.
 start_wine_server() {
   wineserver -p
-  wine cmd /c exit
+  "$WINE" cmd /c exit
 }
 
 # ---- Virtual display --------------------------------------------------------------
@@ -83,7 +116,7 @@ source scripts/display.sh
 
 stop_display() {
   # Only what this script started: our prefix's wineserver, the WM, the server.
-  wineserver -k 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   display_stop
 }
 
@@ -94,9 +127,16 @@ start_display() {
 }
 
 install_packages
-build
+for b in "${bits[@]}"; do build "$b"; done
 trap stop_display EXIT
-start_display
-fresh_wine_prefix
-start_wine_server
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+# One display, prefix and suite at a time: the end-to-end tests of one build
+# must not find the other's windows.
+for b in "${bits[@]}"; do
+  printf '\n==== The %s-bit build under Wine\n' "$b"
+  use_prefix "$b"
+  start_display
+  fresh_wine_prefix
+  start_wine_server
+  ctest --test-dir "build-win$b" --output-on-failure -j"$(nproc)"
+  stop_display
+done

@@ -17,8 +17,10 @@ step "Format: every C++ source as .clang-format has it"
 scripts/check-format.sh
 
 step "Build and test (the Debian package built, unpacked and run among them)"
-# Tests and benchmarks on, even in a build/ that scripts/run.sh configured without them.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_TESTS=ON -DRADARCHART_BENCH=ON
+# Tests and benchmarks on, even in a build/ that scripts/run.sh configured
+# without them; warnings are errors here (never in a user's build).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADARCHART_TESTS=ON -DRADARCHART_BENCH=ON \
+  -DRADARCHART_WERROR=ON
 cmake --build build -j"$jobs"
 # Every test carries a label (README.md): a test without one could not be picked.
 unlabelled=$(ctest --test-dir build -N -LE . | sed -n 's/^ *Test *#[0-9]*: //p')
@@ -32,7 +34,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 step "Build and test with AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRADARCHART_SANITIZE=ON -DRADARCHART_TESTS=ON \
-  -DRADARCHART_BENCH=OFF
+  -DRADARCHART_BENCH=OFF -DRADARCHART_WERROR=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -1,19 +1,24 @@
 // First frame: from starting a program to its picture being on screen, beside
-// the Xlib floor (floor_window: one buffer, one put), and the peak resident memory of each.
+// two floors that do the least (map the window, one buffer, one put): one in
+// C++ built as the program is, against which the targets are set, and one in
+// C that loads no C++ runtime. For each, the memory that is its own at the
+// first frame (PSS and USS from /proc/PID/smaps_rollup) and its peak RSS.
 //
 //   first_frame_bench [--runs N] [--wm [openbox|fluxbox]] [--program PATH] [--floor PATH]
-//                     [--probe RRGGBB] [--floor-probe RRGGBB]
+//                     [--c-floor PATH] [--probe RRGGBB] [--floor-probe RRGGBB]
 //
 // (--floor another build of the program with --floor-probe 808080 compares
 // two builds, run by run.)
 //
 // Starts its own Xvfb (white root; with --wm, a window manager on it too:
 // openbox, or fluxbox, which never answers _NET_REQUEST_FRAME_EXTENTS) and runs the
-// two in turn, floor then program, N times after one warm-up pair. A run's
-// time ends when a probe pixel of the window shows its final colour: for the
-// program a pixel inside the grey ring, for the floor the same pixel black
-// (in client coordinates, so under the manager's frame too). Peak RSS comes
-// from wait4 once the run has been closed (WM_DELETE_WINDOW).
+// three in turn, C floor, C++ floor, program, N times after one warm-up round.
+// A run's time ends when a probe pixel of the window shows its final colour:
+// for the program a pixel inside the grey ring, for a floor the same pixel
+// black (in client coordinates, so under the manager's frame too); its PSS
+// and USS (private clean + private dirty) are read then, while it waits for
+// events. Peak RSS comes from wait4 once the run has been closed
+// (WM_DELETE_WINDOW).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -228,7 +233,25 @@ void WaitGone(Display* dpy) {
 struct Run {
     double FirstFrameMs = 0;
     long PeakRssKiB = 0;
+    long PssKiB = 0;
+    long UssKiB = 0;
 };
+
+// PSS and USS of a running process, KiB.
+void ReadOwnMemory(pid_t pid, Run& run) {
+    FILE* rollup = std::fopen(("/proc/" + std::to_string(pid) + "/smaps_rollup").c_str(), "r");
+    if (rollup == nullptr) Die("cannot read /proc/PID/smaps_rollup");
+    char line[256];
+    long pss = 0, privateClean = 0, privateDirty = 0;
+    while (std::fgets(line, sizeof line, rollup)) {
+        std::sscanf(line, "Pss: %ld", &pss);
+        std::sscanf(line, "Private_Clean: %ld", &privateClean);
+        std::sscanf(line, "Private_Dirty: %ld", &privateDirty);
+    }
+    std::fclose(rollup);
+    run.PssKiB = pss;
+    run.UssKiB = privateClean + privateDirty;
+}
 
 Run Measure(Display* dpy, const std::string& display, const std::string& program,
             unsigned long expected) {
@@ -247,6 +270,7 @@ Run Measure(Display* dpy, const std::string& display, const std::string& program
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     run.FirstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ReadOwnMemory(pid, run);
 
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -282,13 +306,47 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct Subject {
+    const char* Name;
+    std::string Program;
+    unsigned long Probe;
+    std::vector<Run> Runs;
+};
+
+std::vector<double> Field(const std::vector<Run>& runs, double (*get)(const Run&)) {
+    std::vector<double> values;
+    for (const Run& run : runs) values.push_back(get(run));
+    return values;
+}
+
+// The median of per-run ratios a / b, run by run.
+double PairwiseRatio(const Subject& a, const Subject& b, double (*get)(const Run&)) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.Runs.size(); ++i) ratios.push_back(get(a.Runs[i]) / get(b.Runs[i]));
+    return Median(ratios);
+}
+
+double FirstFrame(const Run& r) {
+    return r.FirstFrameMs;
+}
+double PeakRss(const Run& r) {
+    return static_cast<double>(r.PeakRssKiB);
+}
+double Pss(const Run& r) {
+    return static_cast<double>(r.PssKiB);
+}
+double Uss(const Run& r) {
+    return static_cast<double>(r.UssKiB);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 11;
-    std::string program = RADARCHART_PROGRAM, floorProgram = FLOOR_PROGRAM;
-    unsigned long probe = RingGrey;  // what the program shows there when done
-    unsigned long floorProbe = Black;
+    // The program, the C++ floor the targets are set against, and the C floor.
+    Subject program{"program", RADARCHART_PROGRAM, RingGrey, {}};
+    Subject cxxFloor{"C++ floor", CXX_FLOOR_PROGRAM, Black, {}};
+    Subject cFloor{"C floor", C_FLOOR_PROGRAM, Black, {}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -299,16 +357,18 @@ int main(int argc, char** argv) {
             if (managerName != "openbox" && managerName != "fluxbox")
                 Die("--wm takes openbox or fluxbox");
         } else if (arg == "--program" && i + 1 < argc)
-            program = argv[++i];
+            program.Program = argv[++i];
         else if (arg == "--floor" && i + 1 < argc)
-            floorProgram = argv[++i];
+            cxxFloor.Program = argv[++i];
+        else if (arg == "--c-floor" && i + 1 < argc)
+            cFloor.Program = argv[++i];
         else if (arg == "--probe" && i + 1 < argc)
-            probe = std::strtoul(argv[++i], nullptr, 16);
+            program.Probe = std::strtoul(argv[++i], nullptr, 16);
         else if (arg == "--floor-probe" && i + 1 < argc)
-            floorProbe = std::strtoul(argv[++i], nullptr, 16);
+            cxxFloor.Probe = std::strtoul(argv[++i], nullptr, 16);
         else
             Die("usage: first_frame_bench [--runs N] [--wm [openbox|fluxbox]] [--program PATH] "
-                "[--floor PATH] [--probe RRGGBB] [--floor-probe RRGGBB]");
+                "[--floor PATH] [--c-floor PATH] [--probe RRGGBB] [--floor-probe RRGGBB]");
     }
 
     Xvfb server;
@@ -317,21 +377,17 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreErrors);  // a window may go while it is looked at
     if (withManager) StartManager(dpy, server.Display);
 
-    std::vector<double> floorMs, programMs, floorRss, programRss, timeRatio, rssRatio;
-    std::printf("%-4s %14s %14s %12s %12s\n", "run", "floor ms", "program ms", "floor KiB",
-                "program KiB");
+    Subject* subjects[] = {&cFloor, &cxxFloor, &program};
+    std::printf("%-4s %-10s %10s %10s %10s %10s\n", "run", "", "ms", "PSS KiB", "USS KiB",
+                "peak KiB");
     for (int i = 0; i <= runs; ++i) {
-        const Run f = Measure(dpy, server.Display, floorProgram, floorProbe);
-        const Run p = Measure(dpy, server.Display, program, probe);
-        if (i == 0) continue;  // warm-up: caches, the server's first clients
-        std::printf("%-4d %14.1f %14.1f %12ld %12ld\n", i, f.FirstFrameMs, p.FirstFrameMs,
-                    f.PeakRssKiB, p.PeakRssKiB);
-        floorMs.push_back(f.FirstFrameMs);
-        programMs.push_back(p.FirstFrameMs);
-        floorRss.push_back(static_cast<double>(f.PeakRssKiB));
-        programRss.push_back(static_cast<double>(p.PeakRssKiB));
-        timeRatio.push_back(p.FirstFrameMs / f.FirstFrameMs);
-        rssRatio.push_back(static_cast<double>(p.PeakRssKiB) / static_cast<double>(f.PeakRssKiB));
+        for (Subject* subject : subjects) {
+            const Run run = Measure(dpy, server.Display, subject->Program, subject->Probe);
+            if (i == 0) continue;  // warm-up: caches, the server's first clients
+            std::printf("%-4d %-10s %10.1f %10ld %10ld %10ld\n", i, subject->Name, run.FirstFrameMs,
+                        run.PssKiB, run.UssKiB, run.PeakRssKiB);
+            subject->Runs.push_back(run);
+        }
     }
     XCloseDisplay(dpy);
     if (managerPid > 0) {
@@ -341,13 +397,19 @@ int main(int argc, char** argv) {
     }
     if (!managerHome.empty()) std::filesystem::remove_all(managerHome);
 
-    std::printf("\n%s; medians over %d runs (pairwise ratio: median of program/floor per run)\n",
+    std::printf("\n%s; medians over %d runs\n",
                 withManager ? ("under " + managerName).c_str() : "no window manager", runs);
-    std::printf("first frame: floor %.1f ms, program %.1f ms, ratio %.2f (pairwise %.2f)\n",
-                Median(floorMs), Median(programMs), Median(programMs) / Median(floorMs),
-                Median(timeRatio));
-    std::printf("peak RSS:    floor %.0f KiB, program %.0f KiB, ratio %.2f (pairwise %.2f)\n",
-                Median(floorRss), Median(programRss), Median(programRss) / Median(floorRss),
-                Median(rssRatio));
+    std::printf("%-10s %10s %10s %10s %10s\n", "", "ms", "PSS KiB", "USS KiB", "peak KiB");
+    for (const Subject* subject : subjects)
+        std::printf("%-10s %10.1f %10.0f %10.0f %10.0f\n", subject->Name,
+                    Median(Field(subject->Runs, FirstFrame)), Median(Field(subject->Runs, Pss)),
+                    Median(Field(subject->Runs, Uss)), Median(Field(subject->Runs, PeakRss)));
+    std::printf(
+        "\nprogram / floor, median of the per-run ratios (targets against the C++ floor:\n"
+        "first frame <= 1.2, PSS and USS <= 1.3)\n");
+    for (const Subject* floor : {&cxxFloor, &cFloor})
+        std::printf("  / %-10s first frame %.2f, PSS %.2f, USS %.2f, peak RSS %.2f\n", floor->Name,
+                    PairwiseRatio(program, *floor, FirstFrame), PairwiseRatio(program, *floor, Pss),
+                    PairwiseRatio(program, *floor, Uss), PairwiseRatio(program, *floor, PeakRss));
     return 0;
 }

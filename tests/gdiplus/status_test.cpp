@@ -431,13 +431,16 @@ TEST(DeviceContexts, DeletedUnderTheGraphics) {
 // it fail and say so, and the anti-aliased shapes the layer draws itself
 // still draw.
 TEST_F(DrawingOnDeviceContexts, WithoutCairoOnlyTheGeneralPathFails) {
-    GdiplusTestUseCairoLibrary("libcairo-that-is-not-there.so.2");
+    // A name no other test asks for: the layer says once per name that it
+    // cannot have the library, and another test may have asked for its own
+    // missing one just before.
+    GdiplusTestUseCairoLibrary("libcairo-missing-in-the-status-test.so.2");
     testing::internal::CaptureStderr();
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 31, 8), GenericError);  // aliased: Cairo's
     EXPECT_EQ(GdipDrawLineI(g, pen, 0, 8, 31, 8), GenericError);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(canvas.AllEqual(0));
-    EXPECT_NE(said.find("libcairo-that-is-not-there.so.2"), std::string::npos) << said;
+    EXPECT_NE(said.find("libcairo-missing-in-the-status-test.so.2"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said << "(once, not every call)";
 
     ASSERT_EQ(GdipSetSmoothingMode(g, SmoothingModeAntiAlias), Ok);

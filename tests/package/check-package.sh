@@ -1,19 +1,25 @@
 #!/bin/sh
 # What a desktop finds in the unpacked package (OUT_DIR from build-package.sh):
-# a valid desktop entry whose Exec and Icon resolve inside the package, the
-# icon as SVG and as PNGs of their stated sizes, the documents, and a Depends
-# line that names the package of every shared library the program loads.
-#   check-package.sh OUT_DIR
+# a valid desktop entry whose Exec and Icon resolve inside the package and
+# whose StartupWMClass is the window's WM_CLASS class, a software-centre entry
+# of the same id carrying the licence and this version, the icon as SVG and as
+# PNGs of their stated sizes, the documents with the licence, the package's
+# fields, and a Depends line that names the package of every shared library
+# the program loads.
+#   check-package.sh OUT_DIR APP_ID VERSION [HOMEPAGE]
 set -u
-out=$1
+out=$1 app_id=$2 version=$3 homepage=${4:-}
 root=$out/root
 deb=$(ls "$out"/radarchart_*.deb)
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-entry=$root/usr/share/applications/radarchart.desktop
+entry=$root/usr/share/applications/$app_id.desktop
 if [ -f "$entry" ]; then
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
+  # The X11 driver names the window's class after the program.
+  [ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = radarchart ] ||
+    fail "the entry's StartupWMClass is not the window's WM_CLASS class, radarchart"
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not usr/bin/$exec_name in the package"
   icon=$(sed -n 's/^Icon=//p' "$entry")
@@ -28,12 +34,34 @@ if [ -f "$entry" ]; then
     fi
   done
 else
-  fail "no usr/share/applications/radarchart.desktop"
+  fail "no usr/share/applications/$app_id.desktop"
+fi
+
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+if [ -f "$metainfo" ]; then
+  grep -q "<id>$app_id</id>" "$metainfo" || fail "$metainfo has another id than $app_id"
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "$metainfo does not launch $app_id.desktop"
+  grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "$metainfo names no MIT licence"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "$metainfo has no release $version"
+else
+  fail "no usr/share/metainfo/$app_id.metainfo.xml"
 fi
 
 for doc in README.md copyright changelog.gz; do
   [ -f "$root/usr/share/doc/radarchart/$doc" ] || fail "no usr/share/doc/radarchart/$doc"
 done
+copyright=$root/usr/share/doc/radarchart/copyright
+head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx "License: Expat" "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+grep -qx "Copyright: 2026 The radarchart authors" "$copyright" || fail "the copyright file names no holder"
+
+# Homepage only when the project has a public home; a description for users.
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+  fail "Homepage is '$(dpkg-deb -f "$deb" Homepage)', not the project's home '$homepage'"
+description=$(dpkg-deb -f "$deb" Description)
+echo "$description" | grep -qi "bitmap\|transfer" && fail "the description speaks of the implementation: $description"
 
 # Every library the program loads comes from a package the Depends line names.
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -29,6 +29,23 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The form std::stable_sort's buffer and others take: it fails as the
+// other does, by returning null, and its memory is malloc's as well, so
+// that the deletes below free what it gave.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    const long left = g_allocationsLeft.load(std::memory_order_relaxed);
+    if (left == 0) {
+        g_refused = true;
+        return nullptr;
+    }
+    if (left > 0) g_allocationsLeft.store(left - 1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
 void operator delete(void* block) noexcept {
     std::free(block);
 }

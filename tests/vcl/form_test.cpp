@@ -178,6 +178,28 @@ TEST_F(FormTest, WindowIsMadeFromTheDesign) {
     EXPECT_EQ(form.ClientHeight(), 582);
 }
 
+// The form's window class carries the application's icon, big and small, as
+// the program's MAINICON resource gives it at the system's sizes (shared
+// loads of the same resource and size are the same handle), and the arrow.
+TEST_F(FormTest, TheWindowClassHasTheApplicationsIconAndTheArrow) {
+    TTestForm form(nullptr);
+    HWND window = form.Handle();
+    ASSERT_NE(window, nullptr);
+    HINSTANCE module = GetModuleHandle(nullptr);
+    const HANDLE big = LoadImage(module, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                 GetSystemMetrics(SM_CYICON), LR_SHARED);
+    const HANDLE small = LoadImage(module, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                   GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(Application->Icon(), big);
+    EXPECT_EQ(Application->SmallIcon(), small);
+    EXPECT_EQ(GetClassLongPtr(window, GCLP_HICON), reinterpret_cast<ULONG_PTR>(big));
+    EXPECT_EQ(GetClassLongPtr(window, GCLP_HICONSM), reinterpret_cast<ULONG_PTR>(small));
+    EXPECT_EQ(GetClassLongPtr(window, GCLP_HCURSOR),
+              reinterpret_cast<ULONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
+}
+
 TEST_F(FormTest, PositionAndSizeFollowTheWindow) {
     TTestForm form(nullptr);
     form.Handle();

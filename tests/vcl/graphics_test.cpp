@@ -100,13 +100,22 @@ TEST(Bitmap, ResizingKeepsTheSharedPixels) {
     EXPECT_EQ(PixelAt(bitmap, 0, 0), 0xFFFFFFu);
 }
 
+// A size whose pixels cannot be had. 32767 x 32767 is 4 GiB: more than a
+// 32-bit process can address, and past our Linux layer's 2 GiB bitmap limit;
+// but a 64-bit Windows process can have it, so there the size is 65535 x 65535
+// (16 GiB), past the 4 GiB that a DIB section's size can count.
+#ifdef _WIN64
+constexpr int kImpossibleSide = 65535;
+#else
+constexpr int kImpossibleSide = 32767;
+#endif
+
 TEST(Bitmap, SizeThatCannotBeHadRaisesAndKeepsTheBitmap) {
     TBitmap bitmap;
     bitmap.SetSize(5, 5);
     Fill(bitmap, clRed, TRect(0, 0, 5, 5));
     const HBITMAP before = bitmap.Handle();
-    // 4 GiB of pixels: more than a 32-bit process can address.
-    EXPECT_THROW(bitmap.SetSize(32767, 32767), EOutOfResources);
+    EXPECT_THROW(bitmap.SetSize(kImpossibleSide, kImpossibleSide), EOutOfResources);
     EXPECT_EQ(bitmap.Width(), 5);
     EXPECT_EQ(bitmap.Height(), 5);
     EXPECT_EQ(bitmap.Handle(), before);
@@ -115,12 +124,14 @@ TEST(Bitmap, SizeThatCannotBeHadRaisesAndKeepsTheBitmap) {
 
 TEST(Bitmap, SizeRefusalSaysWhatWasAskedFor) {
     TBitmap bitmap;
-    bitmap.SetWidth(32767);
+    bitmap.SetWidth(kImpossibleSide);
     try {
-        bitmap.SetHeight(32767);
+        bitmap.SetHeight(kImpossibleSide);
         FAIL() << "no exception";
     } catch (const EOutOfResources& error) {
-        EXPECT_NE(error.Message().find("32767 x 32767"), std::string::npos) << error.Message();
+        const std::string asked =
+            std::to_string(kImpossibleSide) + " x " + std::to_string(kImpossibleSide);
+        EXPECT_NE(error.Message().find(asked), std::string::npos) << error.Message();
     }
 }
 

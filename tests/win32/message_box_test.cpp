@@ -117,7 +117,8 @@ TEST(MessageBoxModal, PropertiesNameTheBoxAsTheProgramsWindowsAreNamed) {
         EXPECT_EQ(observer.StringProperty(box, "_NET_WM_NAME", "UTF8_STRING"),
                   "Box \xC3\xA9\xE2\x82\xAC");
         EXPECT_EQ(observer.StringProperty(box, "WM_CLASS", "STRING"),
-                  std::string(program_invocation_short_name) + '\0' + "MessageBox" + '\0');
+                  std::string(program_invocation_short_name) + '\0' +
+                      program_invocation_short_name + '\0');
         char host[256] = "";
         gethostname(host, sizeof host - 1);
         EXPECT_EQ(observer.StringProperty(box, "WM_CLIENT_MACHINE", "STRING"), host);

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -95,6 +97,10 @@ public:
         static_cast<DoubleWindow&>(*window.Native).Destroyed = true;
     }
     void SetText(win32::Wnd&) override {}
+    // What WM_SETICON has the display do.
+    void SetIcon(const win32::Wnd& window) override {
+        DisplayLog().push_back("icon " + window.Text);
+    }
     void Show(win32::Wnd& window, bool) override {
         DisplayLog().push_back("show " + window.Text);
         win32::report::Mapped(window.Handle);
@@ -623,6 +629,119 @@ TEST_F(Semantics, AWindowFailsWholeWithoutMemory) {
         [&] {
             const RECT area{10, 10, 60, 50};
             InvalidateRect(window_, &area, TRUE);
+        });
+    EXPECT_GT(failures, 0);
+}
+
+extern "C" void Win32RegisterIconFile(const char* name, unsigned name_id, const void* data,
+                                      unsigned long size);
+
+// The bytes of a file of the test's data, kept for the life of the process
+// (a registered resource points into them).
+const std::vector<char>& DataFile(const char* name) {
+    static std::map<std::string, std::vector<char>> files;
+    std::vector<char>& bytes = files[name];
+    if (bytes.empty()) {
+        std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+}
+
+// An icon file registered as the generated resource sources do, an icon
+// loaded from it, and a window given it: without memory each fails whole,
+// with ERROR_NOT_ENOUGH_MEMORY where the call has a result to say it, and
+// nothing of it is left behind; with memory each works.
+TEST_F(Semantics, IconsFailWholeWithoutMemory) {
+    const std::vector<char>& ico = DataFile("test.ico");
+    ASSERT_FALSE(ico.empty());
+    int failures = WithEachAllocationFailing(
+        [&] { Win32RegisterIconFile("OUTOFMEMORYICON", 0, ico.data(), ico.size()); },
+        [&](bool refused) {
+            const HRSRC group = FindResource(nullptr, "OutOfMemoryIcon", RT_GROUP_ICON);
+            if (refused)
+                EXPECT_EQ(group, nullptr) << "an icon group registered in part";
+            else
+                EXPECT_NE(group, nullptr);
+        });
+    EXPECT_GT(failures, 0);
+
+    struct LoadCase {
+        const char* Name;
+        std::function<HICON()> Load;
+        bool Shared;
+    };
+    const LoadCase loads[] = {
+        {"LoadImage",
+         [] {
+             return static_cast<HICON>(
+                 LoadImage(GetModuleHandle(nullptr), "OutOfMemoryIcon", IMAGE_ICON, 24, 24, 0));
+         },
+         false},
+        {"LoadImage, shared",
+         [] {
+             return static_cast<HICON>(LoadImage(GetModuleHandle(nullptr), "OutOfMemoryIcon",
+                                                 IMAGE_ICON, 20, 20, LR_SHARED));
+         },
+         true},
+        {"LoadIcon", [] { return LoadIcon(GetModuleHandle(nullptr), "OutOfMemoryIcon"); }, true},
+    };
+    for (const LoadCase& c : loads) {
+        SCOPED_TRACE(c.Name);
+        HICON icon = nullptr;
+        DWORD error = 0;
+        failures = WithEachAllocationFailing(
+            [&] {
+                SetLastError(0);
+                icon = c.Load();
+                error = GetLastError();
+            },
+            [&](bool refused) {
+                if (refused) {
+                    EXPECT_EQ(icon, nullptr);
+                    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                    return;
+                }
+                ASSERT_NE(icon, nullptr);
+                if (c.Shared) {
+                    // Listed as loaded: a second load is the same icon.
+                    EXPECT_EQ(c.Load(), icon);
+                } else {
+                    EXPECT_TRUE(DestroyIcon(icon));
+                }
+            });
+        EXPECT_GT(failures, 0);
+    }
+
+    // A big icon alone: the window makes a small one from it and has the
+    // display show both; short of memory for either, it keeps what it had.
+    const HICON big = LoadIcon(GetModuleHandle(nullptr), "OutOfMemoryIcon");
+    ASSERT_NE(big, nullptr);
+    LRESULT previous = -1;
+    DWORD error = 0;
+    failures = WithEachAllocationFailing(
+        [&] {
+            SetLastError(0);
+            previous = SendMessage(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+            error = GetLastError();
+        },
+        [&](bool refused) {
+            const auto shown = [&](WPARAM which) {
+                return reinterpret_cast<HICON>(SendMessage(window_, WM_GETICON, which, 0));
+            };
+            EXPECT_EQ(previous, 0);
+            if (refused) {
+                EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                EXPECT_EQ(shown(ICON_BIG), nullptr);
+                EXPECT_EQ(shown(ICON_SMALL2), nullptr);
+                EXPECT_EQ(DisplayLog(), Lines{});
+                return;
+            }
+            EXPECT_EQ(shown(ICON_BIG), big);
+            EXPECT_NE(shown(ICON_SMALL2), nullptr);
+            EXPECT_EQ(DisplayLog(), Lines{"icon w"});
+            SendMessage(window_, WM_SETICON, ICON_BIG, 0);
+            DisplayLog().clear();
         });
     EXPECT_GT(failures, 0);
 }

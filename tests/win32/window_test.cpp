@@ -9,6 +9,7 @@
 
 #include <ostream>
 
+#include "test_icon.h"
 #include "test_window.h"
 #include "x11_driver.h"
 #include "x11_connection.h"
@@ -85,8 +86,10 @@ TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
     EXPECT_EQ(observer.StringProperty(xw, "_NET_WM_NAME", "UTF8_STRING"),
               "Form1 \xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(observer.StringProperty(xw, "WM_NAME", "STRING"), "Form1 \xE9?");
-    EXPECT_EQ(observer.StringProperty(xw, "WM_CLASS", "STRING"),
-              std::string(program_invocation_short_name) + '\0' + testw::ClassName() + '\0');
+    // The class part names the program, not the Win32 class: a desktop
+    // entry is found by it.
+    const std::string program = program_invocation_short_name;
+    EXPECT_EQ(observer.StringProperty(xw, "WM_CLASS", "STRING"), program + '\0' + program + '\0');
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     EXPECT_EQ(observer.StringProperty(xw, "WM_CLIENT_MACHINE", "STRING"), host);
@@ -114,6 +117,92 @@ TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
     EXPECT_EQ(GetWindowText(window, text, sizeof text), 3);  // cut to the buffer
     EXPECT_STREQ(text, "Ren");
     EXPECT_EQ(GetWindowTextLength(window), 7);
+}
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A class of the given icons and cursor, and a window of it.
+HWND WindowOfClass(const char* name, HICON icon, HICON smallIcon, HCURSOR cursor) {
+    WNDCLASSEX windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = PlainProc;
+    windowClass.hInstance = GetModuleHandle(nullptr);
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.hCursor = cursor;
+    windowClass.lpszClassName = name;
+    if (RegisterClassEx(&windowClass) == 0) return nullptr;
+    return CreateWindowEx(0, name, "Icons", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                          GetModuleHandle(nullptr), nullptr);
+}
+
+// _NET_WM_ICON as CARDINALs: Xlib hands format-32 data back as longs, sign
+// extended.
+std::vector<unsigned long> NetWmIconOf(testx::Observer& observer, ::Window window) {
+    std::vector<unsigned long> values =
+        observer.CardinalProperty(window, "_NET_WM_ICON", XA_CARDINAL);
+    for (unsigned long& value : values) value &= 0xFFFFFFFFul;
+    return values;
+}
+
+// The class icon is the window's _NET_WM_ICON, every image of its group that
+// the layer reads, largest first; a class with a big icon and no small one
+// gets a small one made from it. WM_SETICON replaces the class's icons on the
+// window (a big one alone brings a small one made from it), and with the
+// system's application icon (no pictures of ours) the property goes, so the
+// manager shows its own.
+TEST_F(Windows, TheClassIconIsTheWindowsNetWmIconInEverySize) {
+    HINSTANCE module = GetModuleHandle(nullptr);
+    const HICON icon = LoadIcon(module, "TESTICON");
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_NE(icon, nullptr);
+    HWND window = WindowOfClass("IconTestClass", icon, nullptr, arrow);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetClassLongPtr(window, GCLP_HICON), reinterpret_cast<ULONG_PTR>(icon));
+    const ULONG_PTR small = GetClassLongPtr(window, GCLP_HICONSM);
+    EXPECT_NE(small, 0u);
+    EXPECT_NE(small, reinterpret_cast<ULONG_PTR>(icon));
+    EXPECT_EQ(GetClassLongPtr(window, GCLP_HCURSOR), reinterpret_cast<ULONG_PTR>(arrow));
+    SyncLayer();
+    testx::Observer observer;
+    const ::Window xw = XWindowOf(window);
+    EXPECT_EQ(NetWmIconOf(observer, xw), testicon::NetWmIcon());
+
+    EXPECT_EQ(SendMessage(window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(SendMessage(window, WM_GETICON, ICON_SMALL2, 0), static_cast<LRESULT>(small));
+    const HICON application = LoadIcon(nullptr, IDI_APPLICATION);
+    const LPARAM none = reinterpret_cast<LPARAM>(application);
+    EXPECT_EQ(SendMessage(window, WM_SETICON, ICON_SMALL, none), 0);
+    SyncLayer();
+    EXPECT_EQ(NetWmIconOf(observer, xw), testicon::NetWmIcon()) << "the big one is the class's";
+    EXPECT_EQ(SendMessage(window, WM_SETICON, ICON_BIG, none), 0);
+    SyncLayer();
+    EXPECT_EQ(NetWmIconOf(observer, xw), std::vector<unsigned long>{});
+    EXPECT_EQ(SendMessage(window, WM_GETICON, ICON_BIG, 0), none);
+
+    EXPECT_EQ(SendMessage(window, WM_SETICON, ICON_SMALL, 0), none);
+    EXPECT_EQ(SendMessage(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), none);
+    SyncLayer();
+    EXPECT_EQ(NetWmIconOf(observer, xw), testicon::NetWmIcon());
+    const LRESULT madeSmall = SendMessage(window, WM_GETICON, ICON_SMALL2, 0);
+    EXPECT_NE(madeSmall, 0);
+    EXPECT_NE(madeSmall, static_cast<LRESULT>(small)) << "made from the window's big icon";
+    EXPECT_EQ(SendMessage(window, WM_GETICON, ICON_SMALL, 0), 0);
+    DestroyWindow(window);
+    UnregisterClass("IconTestClass", module);
+}
+
+TEST_F(Windows, AClassWithoutIconsLeavesTheIconToTheManager) {
+    HWND window = WindowOfClass("NoIconTestClass", nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetClassLongPtr(window, GCLP_HICONSM), 0u);
+    SyncLayer();
+    testx::Observer observer;
+    EXPECT_EQ(NetWmIconOf(observer, XWindowOf(window)), std::vector<unsigned long>{});
+    DestroyWindow(window);
+    UnregisterClass("NoIconTestClass", GetModuleHandle(nullptr));
 }
 
 // Other clients can destroy our windows or scribble on them; the requests of

@@ -4,7 +4,8 @@
 #   e2e.sh PROGRAM.exe WINDOW_PROBE.exe FORM.dfm OUTPUT_DIR
 #
 # Needs an X display with a window manager (DISPLAY), and a Wine prefix
-# (WINEPREFIX); scripts/test-windows.sh provides both.
+# (WINEPREFIX); scripts/test-windows.sh provides both. WINE names the Wine
+# loader that runs the build's programs (wine for 32-bit, wine64 for 64-bit).
 #
 # 1. The program opens a window titled "Form1"; a screenshot of the X screen
 #    shows the chart on black in its client area (OUTPUT_DIR/form1.png).
@@ -12,15 +13,22 @@
 # 3. With a line of its form resource broken (wrong type, unknown property or
 #    handler, missing "=", unterminated string), the program shows the
 #    framework's exception display naming the property and the line, and exits
-#    with a non-zero code.
-# 4. On a virtual desktop larger than any buffer a 32-bit program can have, the
-#    window is made 32767 x 32767: its paint fails and the error is shown, on
-#    the part of the desktop the X screen shows, under the user's pointer,
-#    not at the middle of the window. After OK the program tries once more;
-#    that fails the same way, and the dialog does not come back: the user can
-#    close the window (exit code 0), minimise and restore it (which tries,
+#    with a non-zero code. The message box comes from common controls 6 (the
+#    manifest's), loaded from the side-by-side store into the program.
+# 4. 32-bit only: on a virtual desktop larger than any buffer a 32-bit program
+#    can have, the window is made 32767 x 32767: its paint fails and the error
+#    is shown, on the part of the desktop the X screen shows, under the user's
+#    pointer, not at the middle of the window. After OK the program tries once
+#    more; that fails the same way, and the dialog does not come back: the user
+#    can close the window (exit code 0), minimise and restore it (which tries,
 #    and shows the error, once more), or set it back to 615 x 582, after or
 #    before dismissing the dialog, and see the chart again with no other help.
+#    A 64-bit program can have that buffer (4 GiB), and no window can be
+#    larger, so no window size makes its paint fail; besides, a 64-bit Wine 8
+#    program whose window grows to 32767 x 32767 dies of an X I/O error ("Bad
+#    address") in Wine's X11 driver. So the case is skipped for the 64-bit
+#    build; its bitmap's refusal of a size past the system's limit is tested
+#    in tests/vcl/graphics_test.cpp.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -36,6 +44,7 @@ if [ -z "${DISPLAY:-}" ] || ! wmctrl -m >/dev/null 2>&1; then
   exit 1
 fi
 mkdir -p "$out"
+wine=${WINE:-wine}
 
 failures=0
 fail() {
@@ -57,12 +66,12 @@ stop_program() {
 large_desktop=radarchart-large
 desktop_key='HKCU\Software\Wine\Explorer'
 use_large_desktop() {
-  wine reg add "$desktop_key" /v Desktop /d "$large_desktop" /f >/dev/null &&
-    wine reg add "$desktop_key\Desktops" /v "$large_desktop" /d 32767x32767 /f >/dev/null
+  "$wine" reg add "$desktop_key" /v Desktop /d "$large_desktop" /f >/dev/null &&
+    "$wine" reg add "$desktop_key\Desktops" /v "$large_desktop" /d 32767x32767 /f >/dev/null
 }
 leave_large_desktop() {
-  wine reg delete "$desktop_key" /v Desktop /f >/dev/null 2>&1
-  wine reg delete "$desktop_key\Desktops" /v "$large_desktop" /f >/dev/null 2>&1
+  "$wine" reg delete "$desktop_key" /v Desktop /f >/dev/null 2>&1
+  "$wine" reg delete "$desktop_key\Desktops" /v "$large_desktop" /f >/dev/null 2>&1
 }
 
 trap 'stop_program; leave_large_desktop' EXIT
@@ -83,52 +92,15 @@ wait_exit() {
   exit_code=timeout
 }
 
-# RGB of pixel ($2, $3) of image $1, as "R G B".
-pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 rgb:- | od -An -tu1 | xargs
-}
+# The chart's probes and check_probes().
+source "$(dirname "$0")/chart-probes.sh"
 
 # ---- 1. The window and its picture ------------------------------------------------
 
-# The chart's probes, client coordinates, in solid interiors at least three
-# pixels from any edge: Wine's GDI+ draws without anti-aliasing, Windows' with,
-# and both agree there. Opaque strokes are exact; the five translucent passes
-# of the data fill may round each pass differently (169 vs 168 over black).
-probes=(
-  # what                      x   y   R   G   B  tolerance
-  "ring                     300 500 128 128 128 0"
-  "ring-left                100 300 128 128 128 0"
-  "spoke-3                  241 380 255 255 255 0"
-  "tick-spoke-1             308 128 255 255 255 0"
-  "pentagon-bottom          300 461 192 192 192 0"
-  "pentagon-over-ring       300 103 192 192 192 0"
-  "fill-over-black          350 260 169 169   0 3"
-  "fill-over-spoke          300 200 255 255  86 3"
-  "between-pentagon-ring    196 157   0   0   0 0"
-  "client-top-left           20  20   0   0   0 0"
-)
-
-# Compares the probes against screenshot $1 with the client at ($2, $3);
-# prints one line per mismatch and returns their count.
-check_probes() {
-  local shot=$1 cx=$2 cy=$3 bad=0 line name x y r g b tol got gr gg gb
-  for line in "${probes[@]}"; do
-    read -r name x y r g b tol <<<"$line"
-    got=$(pixel "$shot" $((cx + x)) $((cy + y)))
-    read -r gr gg gb <<<"$got"
-    if [ $((gr > r ? gr - r : r - gr)) -gt "$tol" ] || [ $((gg > g ? gg - g : g - gg)) -gt "$tol" ] ||
-      [ $((gb > b ? gb - b : b - gb)) -gt "$tol" ]; then
-      echo "  $name at ($x, $y): got ($got), expected ($r $g $b) +-$tol"
-      bad=$((bad + 1))
-    fi
-  done
-  return $bad
-}
-
-wine "$program" &
+"$wine" "$program" &
 program_pid=$!
 
-geometry=$(wine "$probe" client Form1 60 | tr -d "\r") || fail "no window titled \"Form1\" appeared"
+geometry=$("$wine" "$probe" client Form1 60 | tr -d "\r") || fail "no window titled \"Form1\" appeared"
 echo "$geometry"
 read -r _ wx wy ww wh <<<"$(grep '^window' <<<"$geometry")"
 read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$geometry")"
@@ -196,20 +168,22 @@ check_bad_form() {
   awk -v n="$line" -v r="  $replacement" 'NR == n { print r; next } { print }' "$form" \
     >"$case_dir/Unit1.dfm"
   cp "$program" "$case_dir/radarchart.exe"
-  if ! wine "$probe" set-resource "$case_dir/radarchart.exe" TFORM1 "$case_dir/Unit1.dfm"; then
+  if ! "$wine" "$probe" set-resource "$case_dir/radarchart.exe" TFORM1 "$case_dir/Unit1.dfm"; then
     fail "$property: could not put the broken form into a copy of the program"
     return
   fi
 
-  wine "$case_dir/radarchart.exe" &
+  "$wine" "$case_dir/radarchart.exe" &
   program_pid=$!
-  if ! dialog=$(wine "$probe" dialog 60 | tr -d "\r"); then
+  if ! dialog=$("$wine" "$probe" dialog 60 | tr -d "\r"); then
     fail "$property: no exception display"
   else
     echo "$property broken on line $line: $(grep '^text' <<<"$dialog" | cut -d' ' -f2- | xargs)"
     grep -q -- "$named" <<<"$dialog" || fail "$property: the message does not name $named"
     grep -q "line $line\b" <<<"$dialog" || fail "$property: the message does not name line $line"
     if grep -qx "shown Form1" <<<"$dialog"; then fail "$property: the form opened nonetheless"; fi
+    grep -qi '^module .*\\winsxs\\[^\\]*common-controls[^\\]*_6\.0\.' <<<"$dialog" ||
+      fail "$property: the message box is not drawn by common controls 6 (loaded: $(grep '^module' <<<"$dialog" | cut -d' ' -f2- | xargs))"
   fi
   wait_exit "$program_pid" 30
   if [ "$exit_code" = timeout ]; then
@@ -239,14 +213,14 @@ done
 dismiss_dialogs() {
   local _
   for _ in 1 2 3 4 5 6; do
-    wine "$probe" dialog 3 >/dev/null 2>&1 || return 0
+    "$wine" "$probe" dialog 3 >/dev/null 2>&1 || return 0
   done
   fail "$1: the error dialog keeps coming back"
 }
 
 # After OK, the one try that follows fails the same way: no dialog may come.
 no_dialog_comes() {
-  if wine "$probe" dialog 4 >/dev/null 2>&1; then
+  if "$wine" "$probe" dialog 4 >/dev/null 2>&1; then
     fail "$1: the error dialog came back after OK with nothing changed"
     dismiss_dialogs "$1"
   fi
@@ -275,7 +249,7 @@ check_dialog_seen() {
 
 # Waits for the program to end after a close request; it must end with 0.
 closes_with_zero() {
-  wine "$probe" syscommand Form1 close >/dev/null
+  "$wine" "$probe" syscommand Form1 close >/dev/null
   wait_exit "$program_pid" 30
   if [ "$exit_code" = 0 ]; then
     echo "$1: closed, exit code 0"
@@ -289,9 +263,9 @@ read -r screen_width screen_height <<<"$(xdpyinfo | awk '/dimensions:/ { split($
 
 impossible_size() {
   local order=$1 shot="$out/impossible-$1.png" big back dx dy mismatches attempt dialog
-  wine "$program" &
+  "$wine" "$program" &
   program_pid=$!
-  if ! wine "$probe" client Form1 60 >/dev/null; then
+  if ! "$wine" "$probe" client Form1 60 >/dev/null; then
     fail "$order: no window titled \"Form1\" on the large desktop"
     stop_program
     return
@@ -302,13 +276,13 @@ impossible_size() {
     awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
   # The user's pointer rests on the window, in the middle of the screen.
   xdotool mousemove $((screen_width / 2)) $((screen_height / 2))
-  big=$(wine "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
+  big=$("$wine" "$probe" resize Form1 32767 32767 | tr -d "\r" | grep '^window')
   echo "$order: resized to: $big"
   [ "$big" = "window 192 107 32767 32767" ] || fail "$order: the window did not reach 32767x32767"
   if [ "$order" = resize-then-dismiss ]; then
-    dialog=$(wine "$probe" dialog 30 keep | tr -d "\r")
+    dialog=$("$wine" "$probe" dialog 30 keep | tr -d "\r")
   else
-    dialog=$(wine "$probe" dialog 30 | tr -d "\r")
+    dialog=$("$wine" "$probe" dialog 30 | tr -d "\r")
   fi
   if [ -z "$dialog" ]; then
     fail "$order: no error dialog at 32767x32767"
@@ -325,12 +299,12 @@ impossible_size() {
       ;;
     dismiss-then-restore)
       no_dialog_comes "$order"
-      wine "$probe" syscommand Form1 minimize >/dev/null
+      "$wine" "$probe" syscommand Form1 minimize >/dev/null
       sleep 1
-      wine "$probe" syscommand Form1 restore >/dev/null
+      "$wine" "$probe" syscommand Form1 restore >/dev/null
       # Shown again, the window tries its paint again: that error is shown
       # once, and after its OK the dialog stays away again.
-      if dialog=$(wine "$probe" dialog 30 | tr -d "\r"); then
+      if dialog=$("$wine" "$probe" dialog 30 | tr -d "\r"); then
         check_dialog_seen "$order" "$dialog" "$dx" "$dy"
       else
         fail "$order: no error dialog after the window was restored at 32767x32767"
@@ -344,7 +318,7 @@ impossible_size() {
       no_dialog_comes "$order"
       ;;
   esac
-  back=$(wine "$probe" resize Form1 615 582 | tr -d "\r")
+  back=$("$wine" "$probe" resize Form1 615 582 | tr -d "\r")
   read -r _ cx cy cw ch <<<"$(grep '^client' <<<"$back")"
   dismiss_dialogs "$order"
 
@@ -372,14 +346,19 @@ impossible_size() {
   stop_program
 }
 
-if use_large_desktop; then
-  for order in dismiss-then-close dismiss-then-restore dismiss-then-resize resize-then-dismiss; do
-    impossible_size "$order"
-  done
-else
-  fail "could not set up a large virtual desktop"
-fi
-leave_large_desktop
+case "$(file -b "$program")" in
+  PE32+*) echo "impossible size: skipped for the 64-bit program, which can have a 32767 x 32767 buffer" ;;
+  *)
+    if use_large_desktop; then
+      for order in dismiss-then-close dismiss-then-restore dismiss-then-resize resize-then-dismiss; do
+        impossible_size "$order"
+      done
+    else
+      fail "could not set up a large virtual desktop"
+    fi
+    leave_large_desktop
+    ;;
+esac
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2

@@ -4,12 +4,29 @@
 //   window_probe client TITLE [SECONDS]
 //       waits for a visible top-level window titled TITLE and prints
 //       "window X Y W H" (outer rectangle) and "client X Y W H" (client area),
-//       in screen coordinates, which under Wine are the X root's.
+//       in screen coordinates, which under Wine are the X root's, and
+//       "process PATH", the program file of the process that owns it.
 //   window_probe dialog [SECONDS [keep]]
 //       waits for a message box, prints "caption ...", its outer rectangle as
-//       "box X Y W H", one "text ..." line per static text in it, and one
+//       "box X Y W H", one "text ..." line per static text in it, one
 //       "shown ..." line per visible top-level window with a title at that
-//       moment; then presses its OK button, unless told to keep it open.
+//       moment, and one "module PATH" line per common-controls library
+//       (comctl32.dll) loaded in the process that shows it; then presses its
+//       OK button, unless told to keep it open.
+//   window_probe get-resource EXE NAME FILE
+//       writes the bytes of the RCDATA resource NAME of EXE to FILE, as
+//       FindResource and LoadResource give them.
+//   window_probe arrow-window X Y W H SECONDS
+//       shows a window titled "arrow reference" at (X, Y), W x H, whose class
+//       cursor is the system's arrow, for SECONDS or until it is closed: what
+//       the arrow looks like on this display, for comparison.
+//   window_probe manifest EXE
+//       reads the application manifest of EXE as Windows does when it starts
+//       the program (an activation context from its resource 1) and prints
+//       "run-level LEVEL ui-access 0|1", one "supported-os {GUID}" line per
+//       system it declares, one "assembly IDENTITY" line per assembly the
+//       context holds (the program's own and those it depends on), and
+//       "setting NAME VALUE" for its dpiAware and dpiAwareness settings.
 //   window_probe resize TITLE WIDTH HEIGHT
 //       sets the outer size of the window titled TITLE, as a user dragging its
 //       border would, and prints its rectangles as "client" does.
@@ -24,6 +41,8 @@
 // Exit code 0 on success, 1 when the window never came or a step failed,
 // 2 for a usage error.
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,10 +91,26 @@ void PrintRectangles(HWND window) {
     std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
 }
 
+// UTF-8, so that paths with any letters reach the shell script intact.
+std::string Narrow(const wchar_t* text) {
+    char buffer[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
+    return buffer;
+}
+
 int PrintClient(const char* title, double seconds) {
     HWND window = WaitForVisible(title, seconds);
     if (!window) return 1;
     PrintRectangles(window);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+        wchar_t path[MAX_PATH] = L"";
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, path, &size))
+            std::printf("process %s\n", Narrow(path).c_str());
+        CloseHandle(process);
+    }
     return 0;
 }
 
@@ -140,6 +175,28 @@ BOOL CALLBACK PrintShownWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
+// The common-controls libraries in the process of WINDOW: version 6, which
+// draws buttons in the system's visual style, lives in the side-by-side store
+// (WinSxS) and is loaded only for a program whose manifest asks for it.
+void PrintCommonControls(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == NULL) return;
+    HMODULE modules[1024];
+    DWORD bytes = 0;
+    if (EnumProcessModulesEx(process, modules, sizeof modules, &bytes, LIST_MODULES_ALL)) {
+        for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
+            char path[MAX_PATH] = "";
+            if (GetModuleFileNameExA(process, modules[i], path, sizeof path) == 0) continue;
+            const char* name = std::strrchr(path, '\\');
+            if (lstrcmpiA(name != nullptr ? name + 1 : path, "comctl32.dll") == 0)
+                std::printf("module %s\n", path);
+        }
+    }
+    CloseHandle(process);
+}
+
 int AnswerDialog(double seconds, bool press) {
     HWND dialog = WaitFor(
         [] {
@@ -159,6 +216,7 @@ int AnswerDialog(double seconds, bool press) {
                 box.bottom - box.top);
     EnumChildWindows(dialog, PrintStaticText, 0);
     EnumWindows(PrintShownWindow, 0);
+    PrintCommonControls(dialog);
     std::fflush(stdout);
     if (press) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
@@ -211,6 +269,128 @@ int SetResource(const char* exe, const char* name, const char* file) {
     return 0;
 }
 
+int GetResource(const char* exe, const char* name, const char* file) {
+    HMODULE image = LoadLibraryExA(exe, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC info = image != NULL ? FindResourceA(image, name, RT_RCDATA) : NULL;
+    HGLOBAL data = info != NULL ? LoadResource(image, info) : NULL;
+    const void* bytes = data != NULL ? LockResource(data) : nullptr;
+    if (bytes == nullptr) {
+        std::fprintf(stderr, "no RCDATA %s in %s (error %lu)\n", name, exe, GetLastError());
+        return 1;
+    }
+    std::ofstream out(file, std::ios::binary);
+    out.write(static_cast<const char*>(bytes), SizeofResource(image, info));
+    FreeLibrary(image);
+    return out ? 0 : 1;
+}
+
+LRESULT CALLBACK ArrowWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+int ArrowWindow(int x, int y, int width, int height, double seconds) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ArrowWindowProc;
+    windowClass.hInstance = GetModuleHandleA(NULL);
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = "ArrowReference";
+    if (!RegisterClassA(&windowClass)) return 1;
+    HWND window = CreateWindowA("ArrowReference", "arrow reference", WS_POPUP | WS_VISIBLE, x, y,
+                                width, height, NULL, NULL, windowClass.hInstance, NULL);
+    if (!window) return 1;
+    SetTimer(window, 1, static_cast<UINT>(seconds * 1000), NULL);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == window) {
+            DestroyWindow(window);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+void PrintSetting(HANDLE context, const wchar_t* space, const wchar_t* name) {
+    wchar_t value[256] = L"";
+    SIZE_T written = 0;
+    if (QueryActCtxSettingsW(0, context, space, name, value, 256, &written))
+        std::printf("setting %s %s\n", Narrow(name).c_str(), Narrow(value).c_str());
+}
+
+int PrintManifest(const char* exe) {
+    ACTCTXA request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = exe;
+    request.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+    HANDLE context = CreateActCtxA(&request);
+    if (context == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "no manifest Windows can read in %s (error %lu)\n", exe,
+                     GetLastError());
+        return 1;
+    }
+
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+    if (QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &level,
+                     sizeof level, nullptr)) {
+        static const char* const names[] = {"unspecified", "asInvoker", "highestAvailable",
+                                            "requireAdministrator"};
+        std::printf("run-level %s ui-access %lu\n",
+                    level.RunLevel < 4 ? names[level.RunLevel] : "unknown", level.UiAccess);
+    }
+
+    // The element layout grew a MaxVersionTested field after Windows 10's
+    // first SDKs; the size the system reports tells which it writes.
+    alignas(8) unsigned char buffer[4096];
+    SIZE_T size = 0;
+    if (QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext, buffer,
+                     sizeof buffer, &size)) {
+        const DWORD count = *reinterpret_cast<const DWORD*>(buffer);
+        struct Element {
+            GUID Id;
+            ACTCTX_COMPATIBILITY_ELEMENT_TYPE Type;
+        };
+        size_t offset = 4, stride = sizeof(Element);
+        if (count > 0 && size >= 8 + count * 32) offset = 8, stride = 32;
+        for (DWORD i = 0; i < count && offset + (i + 1) * stride <= size; ++i) {
+            Element element;
+            std::memcpy(&element, buffer + offset + i * stride, sizeof element);
+            if (element.Type != ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) continue;
+            const GUID& g = element.Id;
+            std::printf("supported-os {%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}\n",
+                        g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                        g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+        }
+    }
+
+    // Both answers carry their strings after the structure, in the buffer.
+    if (QueryActCtxW(0, context, nullptr, ActivationContextDetailedInformation, buffer,
+                     sizeof buffer, &size)) {
+        const DWORD assemblies =
+            reinterpret_cast<const ACTIVATION_CONTEXT_DETAILED_INFORMATION*>(buffer)
+                ->ulAssemblyCount;
+        for (DWORD index = 1; index <= assemblies; ++index) {
+            if (!QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext,
+                              buffer, sizeof buffer, &size))
+                continue;
+            const auto* assembly =
+                reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(buffer);
+            if (assembly->lpAssemblyEncodedAssemblyIdentity != nullptr)
+                std::printf("assembly %s\n",
+                            Narrow(assembly->lpAssemblyEncodedAssemblyIdentity).c_str());
+        }
+    }
+
+    PrintSetting(context, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware");
+    PrintSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                 L"dpiAwareness");
+    ReleaseActCtx(context);
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: window_probe client TITLE [SECONDS]\n"
@@ -218,7 +398,10 @@ int Usage() {
                  "       window_probe resize TITLE WIDTH HEIGHT\n"
                  "       window_probe close TITLE\n"
                  "       window_probe syscommand TITLE close|minimize|restore\n"
-                 "       window_probe set-resource EXE NAME FILE\n");
+                 "       window_probe set-resource EXE NAME FILE\n"
+                 "       window_probe get-resource EXE NAME FILE\n"
+                 "       window_probe arrow-window X Y W H SECONDS\n"
+                 "       window_probe manifest EXE\n");
     return 2;
 }
 
@@ -236,5 +419,10 @@ int main(int argc, char** argv) {
     if (command == "close" && argc == 3) return Close(argv[2]);
     if (command == "syscommand" && argc == 4) return SysCommand(argv[2], argv[3]);
     if (command == "set-resource" && argc == 5) return SetResource(argv[2], argv[3], argv[4]);
+    if (command == "get-resource" && argc == 5) return GetResource(argv[2], argv[3], argv[4]);
+    if (command == "arrow-window" && argc == 7)
+        return ArrowWindow(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                           std::atoi(argv[5]), std::atof(argv[6]));
+    if (command == "manifest" && argc == 3) return PrintManifest(argv[2]);
     return Usage();
 }

@@ -8,6 +8,7 @@
 #include "vcl/Forms.h"
 
 namespace {
+
 TApplication g_application(nullptr);
 
 bool Holds(const RECT& r, POINT p) {
@@ -67,6 +68,16 @@ std::string CurrentMessage() {
         return std::string();
     }
 }
+
+HICON LoadApplicationIcon(int widthMetric, int heightMetric) {
+    // Shared: the system frees it with the program, and a second load is the
+    // same icon.
+    HANDLE icon =
+        LoadImage(GetModuleHandle(nullptr), "MAINICON", IMAGE_ICON, GetSystemMetrics(widthMetric),
+                  GetSystemMetrics(heightMetric), LR_SHARED);
+    return icon != nullptr ? static_cast<HICON>(icon) : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
 }  // namespace
 
 TApplication* Application = &g_application;
@@ -80,6 +91,16 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {}
+
+HICON TApplication::Icon() {
+    if (icon_ == nullptr) icon_ = LoadApplicationIcon(SM_CXICON, SM_CYICON);
+    return icon_;
+}
+
+HICON TApplication::SmallIcon() {
+    if (smallIcon_ == nullptr) smallIcon_ = LoadApplicationIcon(SM_CXSMICON, SM_CYSMICON);
+    return smallIcon_;
+}
 
 void TApplication::Run() {
     if (mainForm_ != nullptr) mainForm_->Show();

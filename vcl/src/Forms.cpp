@@ -164,6 +164,12 @@ void TForm::CreateHandle() {
         windowClass.hInstance = instance;
         // No background brush: erasing is WM_ERASEBKGND's, with the form's Color.
         windowClass.hbrBackground = nullptr;
+        // The arrow, or the pointer keeps whatever shape it had when it came
+        // in (a resize arrow from the border); and the application's icon.
+        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        windowClass.hIcon =
+            Application != nullptr ? Application->Icon() : LoadIcon(nullptr, IDI_APPLICATION);
+        windowClass.hIconSm = Application != nullptr ? Application->SmallIcon() : nullptr;
         windowClass.lpszClassName = className.c_str();
         if (RegisterClassEx(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             throw SystemError("Cannot register the window class " + className);

@@ -1,12 +1,13 @@
 # Reads the statements of a Windows resource script (.rc) that our Win32 layer
-# links into a program: `name RCDATA "file"` and user-defined types
-# (`name MYTYPE "file"`). Names and types are identifiers (upper-cased, as rc
+# links into a program: `name RCDATA "file"`, `name ICON "file.ico"` and
+# user-defined types (`name MYTYPE "file"`). Names and types are identifiers (upper-cased, as rc
 # does) or integer ids; file paths are relative to the .rc file. Comments and
 # preprocessor lines are ignored. Standard statements the layer has no use for
-# (ICON, VERSIONINFO, STRINGTABLE, ...) are skipped with their blocks, so the
+# (VERSIONINFO, STRINGTABLE, CURSOR, ...) are skipped with their blocks, so the
 # same script still serves windres on Windows.
 #
-# Sets <out_var> to a list of entries "<type>|<name>|<absolute file>".
+# Sets <out_var> to a list of entries "<type>|<name>|<absolute file>"; <type> is
+# ICON for an icon file, which the layer splits into its images as rc does.
 
 function(_radarchart_rc_strip_comments text out_var)
   set(result "")
@@ -54,7 +55,7 @@ function(radarchart_parse_rc rc_file out_var)
   string(REPLACE "\n" ";" lines "${text}")
 
   # Statements with nothing for the layer; their blocks are skipped too.
-  set(skipped ACCELERATORS BITMAP CURSOR DIALOG DIALOGEX FONT HTML ICON MANIFEST MENU MENUEX
+  set(skipped ACCELERATORS BITMAP CURSOR DIALOG DIALOGEX FONT HTML MANIFEST MENU MENUEX
       MESSAGETABLE VERSIONINFO STRINGTABLE LANGUAGE CHARACTERISTICS VERSION TOOLBAR DLGINIT)
   set(entries "")
   set(depth 0)

@@ -305,6 +305,8 @@ typedef struct tagPAINTSTRUCT {
 #define WM_SHOWWINDOW 0x0018
 #define WM_GETMINMAXINFO 0x0024
 #define WM_WINDOWPOSCHANGED 0x0047
+#define WM_GETICON 0x007F
+#define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
@@ -374,6 +376,16 @@ typedef struct tagPAINTSTRUCT {
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
+// GetClassLongPtr
+#define GCLP_HCURSOR (-12)
+#define GCLP_HICON (-14)
+#define GCLP_HICONSM (-34)
+
+// WM_SETICON and WM_GETICON: which of the window's icons
+#define ICON_SMALL 0
+#define ICON_BIG 1
+#define ICON_SMALL2 2
+
 #define GWLP_WNDPROC (-4)
 #define GWLP_HINSTANCE (-6)
 #define GWLP_USERDATA (-21)
@@ -421,7 +433,29 @@ typedef struct tagPAINTSTRUCT {
 #define IDCANCEL 2
 
 // Resources
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_ICON MAKEINTRESOURCE(3)
 #define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+
+// Icons and cursors of the system (LoadIcon and LoadCursor with no module)
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+
+// LoadImage
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+
+// GetSystemMetrics
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
 
 // FormatMessage
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
@@ -453,6 +487,7 @@ typedef struct tagPAINTSTRUCT {
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_INVALID_INDEX 1413L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
 
 #ifdef __cplusplus
 extern "C" {
@@ -547,6 +582,17 @@ void WINAPI PostQuitMessage(int nExitCode);
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
+// ---- User: icons and cursors ----------------------------------------------------
+// Icons come from the program's ICON resources (an icon group and its
+// images); cursors from the system only (IDC_ARROW).
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+BOOL WINAPI DestroyIcon(HICON hIcon);
+BOOL WINAPI DestroyCursor(HCURSOR hCursor);
+ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex);
+int WINAPI GetSystemMetrics(int nIndex);
+
 // The program's entry point; the layer's main() calls it.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
 
@@ -574,3 +620,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 #define PostMessage PostMessageA
 #define SendMessage SendMessageA
 #define MessageBox MessageBoxA
+#define LoadIcon LoadIconA
+#define LoadCursor LoadCursorA
+#define LoadImage LoadImageA
+#define GetClassLongPtr GetClassLongPtrA

@@ -93,6 +93,9 @@ public:
     virtual bool Exists(const Wnd& window) const = 0;
     virtual void Destroy(Wnd& window) = 0;
     virtual void SetText(Wnd& window) = 0;
+    // The window's icons (WM_SETICON, else its class's: icons.h) changed.
+    // Create shows the class's icons and cursor itself.
+    virtual void SetIcon(const Wnd& window) = 0;
     // Shows the window; when `activate`, it gets the keyboard as Win32 would
     // give it, where nobody else does.
     virtual void Show(Wnd& window, bool activate) = 0;

@@ -30,6 +30,7 @@ public:
     bool Exists(const Wnd&) const override { return false; }
     void Destroy(Wnd&) override {}
     void SetText(Wnd&) override {}
+    void SetIcon(const Wnd&) override {}
     void Show(Wnd&, bool) override {}
     void Hide(Wnd&, bool) override {}
     void Place(Wnd&, std::optional<POINT>, std::optional<WindowSize>) override {}

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "api_edge.h"
 #include "gdi_objects.h"
@@ -21,7 +22,8 @@ constexpr size_t kMaxBitmapBytes = std::numeric_limits<int32_t>::max();
 // The 1 x 1 bitmap every new memory DC starts with.
 Bitmap* DefaultBitmap() {
     static uint32_t pixel = 0;
-    // Made whole or not at all: without memory it is tried again next time.
+    // Kept only once registered: without memory for its handle it goes, and
+    // the next memory DC tries again.
     static Bitmap* bitmap = [] {
         auto b = std::make_unique<Bitmap>();
         b->Width = b->Height = 1;

@@ -28,6 +28,7 @@ struct Resource {
     ResourceKey Name;
     const void* Data;
     DWORD Size;
+    std::vector<unsigned char> Owned;  // data made here rather than linked in
 };
 
 std::vector<std::unique_ptr<Resource>>& Registry() {
@@ -72,6 +73,64 @@ bool IsProgramModule(HMODULE module) {
 
 namespace {
 
+// A resource the registry owns, made from a generated source's arguments.
+std::unique_ptr<Resource> MakeResource(const char* type, unsigned type_id, const char* name,
+                                       unsigned name_id, const void* data, unsigned long size) {
+    auto resource = std::make_unique<Resource>();
+    resource->Type = type != nullptr ? ResourceKey{0, UpperCase(type)} : ResourceKey{type_id, {}};
+    resource->Name = name != nullptr ? ResourceKey{0, UpperCase(name)} : ResourceKey{name_id, {}};
+    resource->Data = data;
+    resource->Size = static_cast<DWORD>(size);
+    return resource;
+}
+
+// An ICON statement's .ico file, laid out as the resource compiler does: each
+// image an RT_ICON resource with the next free id, and an RT_GROUP_ICON under
+// the statement's name whose directory names those ids. A file that is not
+// an icon is left out, as rc would refuse it. All of it is registered, or
+// (memory that cannot be had) none of it.
+void RegisterIconFile(const char* name, unsigned name_id, const void* data, unsigned long size) {
+    const auto* file = static_cast<const unsigned char*>(data);
+    const auto read16 = [&](size_t at) { return unsigned(file[at] | file[at + 1] << 8); };
+    const auto read32 = [&](size_t at) {
+        return static_cast<unsigned long>(read16(at)) | static_cast<unsigned long>(read16(at + 2))
+                                                            << 16;
+    };
+    if (size < 6 || read16(0) != 0 || read16(2) != 1) return;
+    const unsigned count = read16(4);
+    if (6 + size_t(count) * 16 > size) return;
+    unsigned nextId = 1;
+    for (const auto& resource : Registry())
+        if (resource->Type.Id == 3 /* RT_ICON */ && resource->Name.Id >= nextId)
+            nextId = resource->Name.Id + 1;
+
+    std::vector<std::unique_ptr<Resource>> made;
+    auto group = MakeResource(nullptr, 14 /* RT_GROUP_ICON */, name, name_id, nullptr, 0);
+    std::vector<unsigned char>& directory = group->Owned;
+    directory = {0, 0, 1, 0, 0, 0};
+    unsigned images = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t entry = 6 + size_t(i) * 16;
+        const unsigned long bytes = read32(entry + 8), offset = read32(entry + 12);
+        if (offset > size || bytes > size - offset || nextId > 0xFFFF) continue;
+        made.push_back(MakeResource(nullptr, 3, nullptr, nextId, file + offset, bytes));
+        // The file's entry with its offset replaced by the image's id.
+        directory.insert(directory.end(), file + entry, file + entry + 12);
+        directory.push_back(static_cast<unsigned char>(nextId & 0xFF));
+        directory.push_back(static_cast<unsigned char>(nextId >> 8));
+        ++nextId;
+        ++images;
+    }
+    directory[4] = static_cast<unsigned char>(images & 0xFF);
+    directory[5] = static_cast<unsigned char>(images >> 8);
+    group->Data = directory.data();
+    group->Size = static_cast<DWORD>(directory.size());
+    made.push_back(std::move(group));
+    auto& registry = Registry();
+    registry.reserve(registry.size() + made.size());
+    for (auto& resource : made) registry.push_back(std::move(resource));
+}
+
 // FindResource; the names it is given are copied in upper case.
 HRSRC Find(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     if (!IsProgramModule(hModule)) {
@@ -100,14 +159,23 @@ extern "C" {
 
 // Called by the generated resource sources at static-initialisation time;
 // type and name are either a string (id ignored) or an id (string null).
+// Memory that cannot be had leaves the resource out, and FindResource says
+// it is not there: before main() there is nobody to tell.
 void Win32RegisterResource(const char* type, unsigned type_id, const char* name, unsigned name_id,
                            const void* data, unsigned long size) {
-    auto resource = std::make_unique<Resource>();
-    resource->Type = type != nullptr ? ResourceKey{0, UpperCase(type)} : ResourceKey{type_id, {}};
-    resource->Name = name != nullptr ? ResourceKey{0, UpperCase(name)} : ResourceKey{name_id, {}};
-    resource->Data = data;
-    resource->Size = static_cast<DWORD>(size);
-    Registry().push_back(std::move(resource));
+    win32::Guarded<bool>(false, [&] {
+        auto resource = MakeResource(type, type_id, name, name_id, data, size);
+        Registry().push_back(std::move(resource));
+        return true;
+    });
+}
+
+void Win32RegisterIconFile(const char* name, unsigned name_id, const void* data,
+                           unsigned long size) {
+    win32::Guarded<bool>(false, [&] {
+        RegisterIconFile(name, name_id, data, size);
+        return true;
+    });
 }
 
 HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {

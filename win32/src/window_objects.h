@@ -22,6 +22,10 @@ struct WindowClass {
     WNDPROC Proc = nullptr;
     HINSTANCE Instance = nullptr;
     HBRUSH Background = nullptr;
+    HICON Icon = nullptr;
+    // hIconSm, or one the layer made from Icon when the class gave none.
+    HICON SmallIcon = nullptr;
+    HCURSOR Cursor = nullptr;
     int Windows = 0;  // windows of this class that exist
 };
 
@@ -39,6 +43,11 @@ struct Wnd {
     HINSTANCE Instance = nullptr;
     LONG_PTR UserData = 0;
     std::string Text;
+    // WM_SETICON's; null: the class's. A big icon set without a small one
+    // gets a small one made from it (SmallIcon2, the layer's own).
+    HICON BigIcon = nullptr;
+    HICON SmallIcon = nullptr;
+    HICON SmallIcon2 = nullptr;
     bool Enabled = true;
     bool Destroying = false;
 

@@ -12,6 +12,7 @@
 
 #include "api_edge.h"
 #include "driver.h"
+#include "icons.h"
 #include "message_queue.h"
 #include "window_objects.h"
 
@@ -49,6 +50,7 @@ void FinishDestroy(const WindowPtr& window) {
     Send(window, WM_DESTROY, 0, 0);
     Send(window, WM_NCDESTROY, 0, 0);
     DestroyNative(*window);
+    if (window->SmallIcon2 != nullptr) DestroyIcon(window->SmallIcon2);
     window->Class->Windows -= 1;
     RemoveWindow(window->Handle);
 }
@@ -159,6 +161,14 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx) {
         windowClass->Proc = lpwcx->lpfnWndProc;
         windowClass->Instance = lpwcx->hInstance;
         windowClass->Background = lpwcx->hbrBackground;
+        windowClass->Icon = lpwcx->hIcon;
+        windowClass->Cursor = lpwcx->hCursor;
+        if (FindClass(lpwcx->lpszClassName) != nullptr)
+            return Fail<ATOM>(ERROR_CLASS_ALREADY_EXISTS, 0);
+        // As Win32 does, a class with a big icon and no small one gets a small
+        // one made from the big (shared: it lives with the program).
+        windowClass->SmallIcon =
+            lpwcx->hIconSm != nullptr ? lpwcx->hIconSm : SmallIconFor(lpwcx->hIcon, true);
         if (!AddClass(windowClass)) return Fail<ATOM>(ERROR_CLASS_ALREADY_EXISTS, 0);
         return windowClass->Atom;
     });
@@ -319,6 +329,45 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(window->Text.size());
+        case WM_SETICON: {
+            if (wParam != ICON_BIG && wParam != ICON_SMALL) return 0;
+            // Without memory for the small icon made from a big one, or for
+            // the display's copy, the window keeps the icons it had.
+            return Guarded<LRESULT>(0, [&] {
+                const HICON previousBig = window->BigIcon, previousSmall = window->SmallIcon;
+                HICON& slot = wParam == ICON_BIG ? window->BigIcon : window->SmallIcon;
+                const HICON previous = slot;
+                slot = reinterpret_cast<HICON>(lParam);
+                const HICON previousMade = window->SmallIcon2;
+                try {
+                    window->SmallIcon2 = window->BigIcon != nullptr && window->SmallIcon == nullptr
+                                             ? SmallIconFor(window->BigIcon, false)
+                                             : nullptr;
+                    CurrentDriver().SetIcon(*window);
+                } catch (...) {
+                    if (window->SmallIcon2 != previousMade && window->SmallIcon2 != nullptr)
+                        DestroyIcon(window->SmallIcon2);
+                    window->BigIcon = previousBig;
+                    window->SmallIcon = previousSmall;
+                    window->SmallIcon2 = previousMade;
+                    throw;
+                }
+                if (previousMade != nullptr) DestroyIcon(previousMade);
+                return reinterpret_cast<LRESULT>(previous);
+            });
+        }
+        case WM_GETICON:
+            switch (wParam) {
+                case ICON_BIG:
+                    return reinterpret_cast<LRESULT>(window->BigIcon);
+                case ICON_SMALL:
+                    return reinterpret_cast<LRESULT>(window->SmallIcon);
+                case ICON_SMALL2:
+                    // The small icon the window shows.
+                    return reinterpret_cast<LRESULT>(WindowSmallIcon(*window));
+                default:
+                    return 0;
+            }
         default:
             return 0;
     }
@@ -460,6 +509,22 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
             return static_cast<LONG_PTR>(window->Style);
         case GWL_EXSTYLE:
             return static_cast<LONG_PTR>(window->ExStyle);
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+}
+
+ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex) {
+    WindowPtr window = FindWindow(hWnd);
+    if (window == nullptr) return 0;
+    switch (nIndex) {
+        case GCLP_HICON:
+            return reinterpret_cast<ULONG_PTR>(window->Class->Icon);
+        case GCLP_HICONSM:
+            return reinterpret_cast<ULONG_PTR>(window->Class->SmallIcon);
+        case GCLP_HCURSOR:
+            return reinterpret_cast<ULONG_PTR>(window->Class->Cursor);
         default:
             SetLastError(ERROR_INVALID_INDEX);
             return 0;

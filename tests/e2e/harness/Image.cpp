@@ -20,8 +20,10 @@ int ChannelDelta(uint32_t a, uint32_t b) {
     return worst;
 }
 
-void WritePng(const Image& image, const std::string& path) {
-    if (image.Width <= 0 || image.Height <= 0) return;
+}  // namespace
+
+bool WritePng(const Image& image, const std::string& path) {
+    if (image.Width <= 0 || image.Height <= 0) return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.Width, image.Height);
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
@@ -31,11 +33,10 @@ void WritePng(const Image& image, const std::string& path) {
         for (int x = 0; x < image.Width; ++x) row[x] = image.At(x, y);
     }
     cairo_surface_mark_dirty(s);
-    cairo_surface_write_to_png(s, path.c_str());
+    const bool written = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
+    return written;
 }
-
-}  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ImageDiff& d) {
     if (!d.SameSize) return out << "pictures differ in size";

@@ -37,6 +37,9 @@ ImageDiff Compare(const Image& actual, const Image& expected);
 // The top-left width x height of `picture`, padded with `fill` where it is smaller.
 Image Crop(const Image& picture, int width, int height, uint32_t fill = 0);
 
+// Writes `image` as a PNG file; false if it could not.
+bool WritePng(const Image& image, const std::string& path);
+
 // Writes PNG files next to the test binary, for a person to look at when a
 // comparison fails: <name>-actual.png, <name>-expected.png and <name>-diff.png
 // (mismatching pixels red). Returns the path prefix.

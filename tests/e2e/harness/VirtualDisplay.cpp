@@ -52,13 +52,14 @@ std::string TemporaryHome() {
 std::string ManagerHome(Manager manager, const std::string& openboxRule) {
     if (manager == Manager::Openbox && !openboxRule.empty()) {
         // The default configuration with one rule more, for the program's
-        // window class (TForm1).
+        // window class (WM_CLASS's class part is the program's name, as the
+        // desktop entry's StartupWMClass says).
         std::ifstream in("/etc/xdg/openbox/rc.xml");
         std::string rc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const size_t end = rc.rfind("</applications>");
         if (end == std::string::npos)
             throw std::runtime_error("/etc/xdg/openbox/rc.xml has no <applications>");
-        rc.insert(end, "<application class=\"TForm1\">" + openboxRule + "</application>\n");
+        rc.insert(end, "<application class=\"radarchart\">" + openboxRule + "</application>\n");
         const std::string home = TemporaryHome();
         std::ofstream(home + "/rc.xml") << rc;
         return home;

@@ -158,6 +158,11 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
+    // The application's icon, which its forms' windows show: the program's
+    // icon resource MAINICON at the system's big and small icon sizes, or
+    // the system's application icon if the program has none.
+    HICON Icon();
+    HICON SmallIcon();
     void SetTitle(std::string Title) { title_ = std::move(Title); }
 
     // Shows the message of E in an error dialog titled with Title. Only one
@@ -208,6 +213,8 @@ private:
     std::vector<TPaintFailure> failedPaints_;
     std::string title_;
     TMessageBoxFunction messageBox_;
+    HICON icon_ = nullptr;
+    HICON smallIcon_ = nullptr;
 };
 
 // Where the exception display of Width x Height goes, given its owner's outer

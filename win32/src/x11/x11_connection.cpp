@@ -88,6 +88,7 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
         {&atoms.NetWmPing, "_NET_WM_PING"},
         {&atoms.NetWmName, "_NET_WM_NAME"},
         {&atoms.NetWmIconName, "_NET_WM_ICON_NAME"},
+        {&atoms.NetWmIcon, "_NET_WM_ICON"},
         {&atoms.Utf8String, "UTF8_STRING"},
         {&atoms.NetWmPid, "_NET_WM_PID"},
         {&atoms.NetFrameExtents, "_NET_FRAME_EXTENTS"},

@@ -17,7 +17,7 @@ namespace win32::x11 {
 
 struct Atoms {
     Atom WmProtocols, WmDeleteWindow, WmState;
-    Atom NetWmPing, NetWmName, NetWmIconName, Utf8String, NetWmPid;
+    Atom NetWmPing, NetWmName, NetWmIconName, NetWmIcon, Utf8String, NetWmPid;
     Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
     Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;
     Atom NetWmState, NetWmStateModal, NetActiveWindow;

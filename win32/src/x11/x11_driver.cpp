@@ -10,17 +10,23 @@
 #include "x11_driver.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "client_region.h"
 #include "display_environment.h"
+#include "icons.h"
+#include "message_queue.h"
 #include "wake_signal.h"
 #include "x11_image_transfer.h"
 
@@ -78,12 +84,14 @@ void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
     SetTextProperty(c, w, XA_WM_ICON_NAME, XA_STRING, latin1);
 }
 
-void SetTopLevelProperties(Connection& c, ::Window xWindow, const std::string& className, Atom type,
-                           const Wnd* owner) {
+void SetTopLevelProperties(Connection& c, ::Window xWindow, Atom type, const Wnd* owner) {
     const std::string program = Connection::ProgramName();
+    // Both parts are the program's name, as Wine names a program's windows:
+    // desktops find the program's desktop entry by the class part, which a
+    // Win32 window class name (TForm1) would not match.
     XClassHint classHint;
     classHint.res_name = const_cast<char*>(program.c_str());
-    classHint.res_class = const_cast<char*>(className.c_str());
+    classHint.res_class = const_cast<char*>(program.c_str());
     XSetClassHint(c.display, xWindow, &classHint);
 
     // A manager may end a window's process by _NET_WM_PID, which means
@@ -114,6 +122,35 @@ void SetTopLevelProperties(Connection& c, ::Window xWindow, const std::string& c
 }
 
 namespace {
+
+// The window's icons as _NET_WM_ICON: width, height and the ARGB rows of
+// each size, largest first; with `all`, also the PNG pictures decoded only
+// now. Without icons the property goes, and the manager shows its own.
+void SetIconProperty(Connection& c, const Wnd& window, ::Window xWindow, bool all) {
+    const std::vector<const IconImage*> images = WindowIconImages(window, all);
+    if (images.empty()) {
+        XDeleteProperty(c.display, xWindow, c.atoms.NetWmIcon);
+        return;
+    }
+    // Through XCB, which takes format-32 data as 32-bit values: Xlib would
+    // want a long for each, twice the memory for the 256-pixel picture.
+    // One block of the exact size: grown step by step, the steps would stay
+    // behind in the heap.
+    size_t count = 0;
+    for (const IconImage* image : images) count += 2 + image->Pixels.size();
+    std::vector<uint32_t> data;
+    data.reserve(count);
+    for (const IconImage* image : images) {
+        data.push_back(static_cast<uint32_t>(image->Width));
+        data.push_back(static_cast<uint32_t>(image->Height));
+        data.insert(data.end(), image->Pixels.begin(), image->Pixels.end());
+    }
+    ReleaseDecodedPictures(window);
+    xcb_connection_t* xcb = XGetXCBConnection(c.display);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(xWindow),
+                        static_cast<xcb_atom_t>(c.atoms.NetWmIcon), XCB_ATOM_CARDINAL, 32,
+                        static_cast<uint32_t>(data.size()), data.data());
+}
 
 void SetSizeHints(Connection& c, const Wnd& window, ::Window xWindow, POINT outerOrigin,
                   SIZE client, bool positioned) {
@@ -184,9 +221,22 @@ public:
             c_.CreateTopLevel(outer.left, outer.top, ClampSize(width), ClampSize(height),
                               CWBackPixmap | CWBitGravity | CWEventMask, attributes);
         state->XParent = c_.root;
-        SetTopLevelProperties(c_, state->XWindow, window.Class->Name,
-                              c_.atoms.NetWmWindowTypeNormal,
-                              FindWindowQuietly(window.Owner).get());
+        // The icon's large PNG pictures and the class cursor (the window's
+        // pointer: without one the window shows its parent's, the frame's,
+        // which may be a resize arrow) come once its first picture has gone
+        // out: see Flush.
+        const AfterFirstPaint later{state->XWindow, WindowIconsUndecoded(window),
+                                    WindowCursor(window) == StockCursor::Arrow};
+        try {
+            SetTopLevelProperties(c_, state->XWindow, c_.atoms.NetWmWindowTypeNormal,
+                                  FindWindowQuietly(window.Owner).get());
+            SetIconProperty(c_, window, state->XWindow, false);
+            if (later.Icons || later.Arrow) afterFirstPaint_.push_back(later);
+        } catch (...) {
+            // No window is made: none is left on the display either.
+            XDestroyWindow(c_.display, state->XWindow);
+            throw;
+        }
         CreatedWindow created;
         LearnFrameExtents(c_, *state, created.Frame);
         const RECT& frame = created.Frame;
@@ -213,6 +263,11 @@ public:
 
     void Destroy(Wnd& window) override {
         if (!Exists(window)) return;
+        const ::Window xWindow = StateOf(window).XWindow;
+        afterFirstPaint_.erase(
+            std::remove_if(afterFirstPaint_.begin(), afterFirstPaint_.end(),
+                           [&](const AfterFirstPaint& later) { return later.XWindow == xWindow; }),
+            afterFirstPaint_.end());
         XDestroyWindow(c_.display, StateOf(window).XWindow);
         XFlush(c_.display);
         StateOf(window).XWindow = 0;
@@ -220,6 +275,16 @@ public:
 
     void SetText(Wnd& window) override {
         if (Exists(window)) SetTitleProperties(c_, StateOf(window).XWindow, window.Text);
+    }
+
+    void SetIcon(const Wnd& window) override {
+        if (!Exists(window)) return;
+        const ::Window xWindow = StateOf(window).XWindow;
+        // Before the first paint, as at creation: the PNG pictures come after it.
+        const bool firstPaintDone = std::none_of(
+            afterFirstPaint_.begin(), afterFirstPaint_.end(),
+            [&](const AfterFirstPaint& later) { return later.XWindow == xWindow && later.Icons; });
+        SetIconProperty(c_, window, xWindow, firstPaintDone);
     }
 
     void Show(Wnd& window, bool activate) override {
@@ -285,7 +350,17 @@ public:
 
     PixelBlockLender* PixelLender() override { return &BlockLender(c_); }
 
-    void Flush() override { XFlush(c_.display); }
+    void Flush() override {
+        XFlush(c_.display);
+        if (afterFirstPaint_.empty()) return;
+        // Without the memory for them now, the icons and the arrow come at a
+        // later flush: the picture already sent is what matters.
+        try {
+            FinishFirstPaints();
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
     void ProcessEvents() override { x11::ProcessEvents(c_); }
     void Wait(int timeoutMs) override {
         XFlush(c_.display);
@@ -295,8 +370,45 @@ public:
     void Wake() override { wake_.Wake(); }
 
 private:
+    // What a window gets once its first paint is over and its picture sent,
+    // so that the first frame does not wait for it: the icon's PNG pictures
+    // (the 256-pixel one alone is a quarter of a megabyte to decode and send)
+    // and the arrow, whose first use loads the user's cursor theme (Xlib opens
+    // libXcursor and reads the theme's files; bench/README.md has what that
+    // cost the first frame). Neither is seen before the window is: the
+    // manager takes a new _NET_WM_ICON when it comes, and the pointer has no
+    // business there before.
+    struct AfterFirstPaint {
+        ::Window XWindow;
+        bool Icons;
+        bool Arrow;
+    };
+
+    void FinishFirstPaints() {
+        std::vector<AfterFirstPaint> waiting;
+        bool sent = false;
+        for (const AfterFirstPaint& later : afterFirstPaint_) {
+            const WindowPtr window = WindowFromX(later.XWindow);
+            if (window == nullptr) continue;
+            if (!window->Exposed || window->HasUpdate()) {
+                waiting.push_back(later);
+                continue;
+            }
+            if (later.Icons) SetIconProperty(c_, *window, later.XWindow, true);
+            if (later.Arrow) {
+                if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
+                XDefineCursor(c_.display, later.XWindow, arrow_);
+            }
+            sent = true;
+        }
+        afterFirstPaint_.swap(waiting);
+        if (sent) XFlush(c_.display);
+    }
+
     Connection& c_;
     WakeSignal wake_;
+    ::Cursor arrow_ = None;
+    std::vector<AfterFirstPaint> afterFirstPaint_;
 };
 
 // A window DC's drawing: a GC on the window, clipped to the DC's region.

@@ -255,8 +255,7 @@ private:
         if (font_ != nullptr) XSetFont(c_.display, gc_, font_->fid);
 
         SetTitleProperties(c_, window_, caption);
-        SetTopLevelProperties(c_, window_, "MessageBox", c_.atoms.NetWmWindowTypeDialog,
-                              owner.get());
+        SetTopLevelProperties(c_, window_, c_.atoms.NetWmWindowTypeDialog, owner.get());
         XSizeHints size{};
         size.flags = PPosition | PMinSize | PMaxSize;
         size.min_width = size.max_width = width_;

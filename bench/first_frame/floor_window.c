@@ -1,28 +1,26 @@
-// The floor for the first-frame measure: the least a program that paints
+// The C floor of the first-frame measure: the least a program that paints
 // through an off-screen buffer must do to put a window of the program's
-// designed size on screen. It maps the window, makes a buffer of the outer
-// size, fills the client rectangle of it black and puts that once, on the
-// first Expose (no server-side background, like the program); it ends on
-// WM_DELETE_WINDOW.
+// designed size on screen, in C (no C++ runtime loaded). It maps the window, makes a buffer of the
+// outer size, fills the client rectangle of it black and puts that once, on the first Expose (no
+// server-side background, like the program); it ends on WM_DELETE_WINDOW.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
-namespace {
-constexpr int Left = 192, Top = 107, Width = 615, Height = 582;
-}  // namespace
+enum { Left = 192, Top = 107, Width = 615, Height = 582 };
 
 int main() {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = XOpenDisplay(NULL);
     if (!dpy) {
-        std::fprintf(stderr, "floor_window: cannot open display\n");
+        fprintf(stderr, "floor_window: cannot open display\n");
         return 1;
     }
     const int screen = DefaultScreen(dpy);
-    XSetWindowAttributes attributes{};
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof attributes);
     attributes.background_pixmap = None;
     attributes.event_mask = ExposureMask;
     const Window w =
@@ -31,20 +29,20 @@ int main() {
     XStoreName(dpy, w, "floor");
     Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy, w, &deleteWindow, 1);
-    GC gc = XCreateGC(dpy, w, 0, nullptr);
+    GC gc = XCreateGC(dpy, w, 0, NULL);
     XMapWindow(dpy, w);
 
     // The buffer: 32-bit pixels of the outer size, in the program's memory.
     const int stride = Width * 4;
-    char* pixels = static_cast<char*>(std::malloc(size_t(stride) * Height));
+    char* pixels = malloc((size_t)stride * Height);
     XImage* image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen),
                                  ZPixmap, 0, pixels, Width, Height, 32, stride);
-    if (pixels == nullptr || image == nullptr) {
-        std::fprintf(stderr, "floor_window: no buffer\n");
+    if (pixels == NULL || image == NULL) {
+        fprintf(stderr, "floor_window: no buffer\n");
         return 1;
     }
 
-    bool painted = false;
+    int painted = 0;
     for (;;) {
         XEvent e;
         XNextEvent(dpy, &e);
@@ -53,13 +51,11 @@ int main() {
             XGetWindowAttributes(dpy, w, &now);
             const int cx = now.width < Width ? now.width : Width;
             const int cy = now.height < Height ? now.height : Height;
-            for (int y = 0; y < cy; ++y)
-                std::memset(pixels + size_t(y) * stride, 0, size_t(cx) * 4);
+            for (int y = 0; y < cy; ++y) memset(pixels + (size_t)y * stride, 0, (size_t)cx * 4);
             XPutImage(dpy, w, gc, image, 0, 0, 0, 0, cx, cy);
             XFlush(dpy);
-            painted = true;
-        } else if (e.type == ClientMessage &&
-                   static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow) {
+            painted = 1;
+        } else if (e.type == ClientMessage && (Atom)e.xclient.data.l[0] == deleteWindow) {
             break;
         }
     }
