@@ -56,14 +56,18 @@ test_packages=(
 )
 
 # Tests only: the window managers of other desktops that the end-to-end tests
-# run the program under (xfwm4 and mutter want a session bus: dbus-run-session).
+# run the program under (xfwm4 and mutter want a session bus: dbus-run-session),
+# and weston with Xwayland for an X server under a Wayland compositor.
 test_packages+=(
   xfwm4
   mutter
   twm
   fluxbox
   i3-wm
+  awesome
   dbus-daemon
+  weston
+  xwayland
 )
 
 as_root() {

@@ -143,11 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Desktops, StateChange,
 
 // --- a state the manager's rules give the window at map -------------------------
 
+// How the state looks to the user, and how the user leaves it.
+enum class Held { Sized, Shaded, Minimised };
+
 struct RuleCase {
     const char* Name;
     // The settings of the per-application rule, for the window's class.
     const char* Rule;
     std::vector<const char*> States;  // what _NET_WM_STATE then holds
+    Held Looks;
 };
 
 // openbox gives the keyboard to a new window it may focus, and to do so
@@ -157,9 +161,11 @@ struct RuleCase {
 const RuleCase ruleCases[] = {
     {"Maximized",
      "<maximized>yes</maximized>",
-     {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}},
-    {"Fullscreen", "<fullscreen>yes</fullscreen>", {"_NET_WM_STATE_FULLSCREEN"}},
-    {"Shade", "<shade>yes</shade><focus>no</focus>", {"_NET_WM_STATE_SHADED"}},
+     {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
+     Held::Sized},
+    {"Fullscreen", "<fullscreen>yes</fullscreen>", {"_NET_WM_STATE_FULLSCREEN"}, Held::Sized},
+    {"Shade", "<shade>yes</shade><focus>no</focus>", {"_NET_WM_STATE_SHADED"}, Held::Shaded},
+    {"Iconic", "<iconic>yes</iconic>", {"_NET_WM_STATE_HIDDEN"}, Held::Minimised},
 };
 
 bool HasStates(const XConnection& x, Window w, const std::vector<const char*>& states) {
@@ -172,13 +178,40 @@ bool HasStates(const XConnection& x, Window w, const std::vector<const char*>& s
     return true;
 }
 
+bool Viewable(const XConnection& x, Window w) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x.Get(), w, &attributes) && attributes.map_state == IsViewable;
+}
+
 // What the user sees of the window in that state: a maximised or full
-// screen client far larger than designed, or a shaded frame no taller than
-// its title bar.
+// screen client far larger than designed, a shaded frame no taller than its
+// title bar, or nothing at all.
 bool LooksHeld(const XConnection& x, Window w, const RuleCase& c) {
-    if (std::string(c.Name) == "Shade") return x.OuterRect(w).Height < DesignedHeight / 4;
+    switch (c.Looks) {
+        case Held::Shaded:
+            return x.OuterRect(w).Height < DesignedHeight / 4;
+        case Held::Minimised:
+            return !Viewable(x, w);
+        case Held::Sized:
+            break;
+    }
     const Rect client = x.ClientRect(w);
     return client.Width > DesignedWidth && client.Height > DesignedHeight;
+}
+
+// The managed window titled Form1, viewable or not (_NET_CLIENT_LIST).
+Window ManagedForm1(const XConnection& x) {
+    Window found = None;
+    WaitUntil(
+        [&] {
+            const auto clients = x.CardinalProperty(x.Root(), "_NET_CLIENT_LIST", "WINDOW");
+            for (long client : clients.value_or(std::vector<long>{}))
+                if (x.TextProperty(static_cast<Window>(client), "WM_NAME") == "Form1")
+                    found = static_cast<Window>(client);
+            return found != None;
+        },
+        StartTimeout, milliseconds(20));
+    return found;
 }
 
 class OpenboxRule : public ::testing::TestWithParam<RuleCase> {};
@@ -191,9 +224,10 @@ TEST_P(OpenboxRule, KeepsTheStateAndLeavesItForTheDesignedGeometry) {
     ServerOptions server;
     server.OpenboxRule = c.Rule;
     Session session(Manager::Openbox, ProgramPath(), server);
-    const Window w = session.MainWindow();
-    ASSERT_NE(w, None) << "no window titled Form1; stderr:\n" << session.Program().Stderr();
     XConnection& x = session.X();
+    const Window w = ManagedForm1(x);
+    ASSERT_NE(w, None) << "openbox manages no window titled Form1; stderr:\n"
+                       << session.Program().Stderr();
     ASSERT_TRUE(
         WaitUntil([&] { return HasStates(x, w, c.States) && LooksHeld(x, w, c); }, PaintTimeout))
         << "the rule's state did not come: frame window " << x.OuterRect(w) << ", client "
@@ -204,15 +238,22 @@ TEST_P(OpenboxRule, KeepsTheStateAndLeavesItForTheDesignedGeometry) {
     EXPECT_TRUE(HasStates(x, w, c.States)) << "the state was undone";
     EXPECT_TRUE(LooksHeld(x, w, c))
         << "frame window " << x.OuterRect(w) << ", client " << x.ClientRect(w);
-    if (std::string(c.Name) != "Shade") {
+    if (c.Looks == Held::Sized) {
         EXPECT_TRUE(session.ShowsChart(std::string(c.Name) + "-held"));
     }
 
-    long data[5] = {0, 0, 0, 2, 0};  // remove, as a pager acting for the user
-    for (size_t i = 0; i < c.States.size(); ++i)
-        data[1 + i] = static_cast<long>(x.AtomOf(c.States[i]));
-    x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_WM_STATE"), 32, data);
-    EXPECT_TRUE(WaitUntil([&] { return x.FrameRect(w) == Designed; }, PaintTimeout))
+    if (c.Looks == Held::Minimised) {
+        // As a taskbar brings a minimised window back.
+        const long data[5] = {2, CurrentTime, 0, 0, 0};
+        x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_ACTIVE_WINDOW"), 32, data);
+    } else {
+        long data[5] = {0, 0, 0, 2, 0};  // remove, as a pager acting for the user
+        for (size_t i = 0; i < c.States.size(); ++i)
+            data[1 + i] = static_cast<long>(x.AtomOf(c.States[i]));
+        x.SendClientMessage(x.Root(), w, x.AtomOf("_NET_WM_STATE"), 32, data);
+    }
+    EXPECT_TRUE(
+        WaitUntil([&] { return Viewable(x, w) && x.FrameRect(w) == Designed; }, PaintTimeout))
         << "frame " << x.FrameRect(w) << ", client " << x.ClientRect(w);
     EXPECT_TRUE(session.ShowsChart(std::string(c.Name) + "-left"));
     EXPECT_EQ(session.Program().Stderr(), "");

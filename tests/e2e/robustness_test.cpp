@@ -534,6 +534,26 @@ TEST_P(DestroyedFromOutside, EndsAlsoWhileTheErrorDialogIsUp) {
     ExpectEndsSayingDestroyed(session.Program(), before);
 }
 
+// Destroyed while it paints, over and over: the requests the program made
+// before it heard of the destruction fail at the server, and that is no news
+// for the user (one line all the same).
+TEST_P(DestroyedFromOutside, EndsWithOneLineAlsoInTheMiddleOfPainting) {
+    Session session(GetParam());
+    ASSERT_TRUE(session.Started());
+    XConnection& x = session.X();
+    const Window w = session.MainWindow();
+    const Rect client = x.ClientRect(w);
+    ChildProcess xdotool({"/usr/bin/xdotool", "windowclose", std::to_string(w)},
+                         session.Display().Name());
+    // Repaint requests until the window is gone, each waited for by the
+    // server, so that the program is painting when it goes.
+    while (xdotool.Running()) {
+        x.SendExpose(w, Rect{0, 0, client.Width, client.Height});
+        x.Sync();
+    }
+    ExpectEndsSayingDestroyed(session.Program(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, DestroyedFromOutside,
                          ::testing::Values(Manager::Openbox, Manager::Unmanaged), ManagerParamName);
 

@@ -304,6 +304,24 @@ TEST_F(FormTest, RunReturnsWhenTheMainFormIsClosed) {
     EXPECT_EQ(form->closeSenders.size(), 1u);
 }
 
+// The main form's window destroyed from outside the form (DestroyWindow on
+// its handle, as the Win32 layer does for a window another program
+// destroyed) ends the application without OnClose; another form's does not.
+TEST_F(FormTest, TheMainFormsWindowDestroyedFromOutsideEndsTheApplication) {
+    TTestForm* main = nullptr;
+    TTestForm* other = nullptr;
+    app_.CreateForm(main);
+    app_.CreateForm(other);
+    DestroyWindow(other->Handle());
+    app_.ProcessMessages();
+    EXPECT_FALSE(app_.Terminated()) << "another form's window ended the application";
+    DestroyWindow(main->Handle());
+    EXPECT_FALSE(main->HandleAllocated());
+    app_.ProcessMessages();
+    EXPECT_TRUE(app_.Terminated());
+    EXPECT_TRUE(main->closeSenders.empty()) << "nobody asked the form to close";
+}
+
 TEST_F(FormTest, OnCloseCanRefuse) {
     TTestForm* form = nullptr;
     app_.CreateForm(form);

@@ -191,6 +191,12 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_APP:
             ProcedureLog().push_back("posted " + std::to_string(wParam));
             return 0;
+        case WM_DESTROY:
+            ProcedureLog().push_back("destroy");
+            break;
+        case WM_NCDESTROY:
+            ProcedureLog().push_back("ncdestroy");
+            break;
         default:
             break;
     }
@@ -455,6 +461,20 @@ TEST(WakeSignalWithoutDescriptor, AWaitForTheDisplayEndsSoonAnyway) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     close(quiet[0]);
     close(quiet[1]);
+}
+
+// A native window destroyed by another program is a destroyed window: the
+// window procedure hears of it as of any other, the handle is gone, and the
+// process will end with 1 whatever the program returns.
+TEST_F(Semantics, AWindowTheDisplayDestroyedIsDestroyed) {
+    ShowAndExpose();
+    EXPECT_EQ(win32::ProcessExitCode(0), 0);
+    win32::report::Destroyed(window_);
+    EXPECT_EQ(ProcedureLog(), (Lines{"destroy", "ncdestroy"}));
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(win32::ProcessExitCode(0), 1);
+    win32::report::Destroyed(window_);  // a stale handle: nothing more
+    EXPECT_EQ(ProcedureLog().size(), 2u);
 }
 
 // ---- Memory that cannot be had ---------------------------------------------------

@@ -205,9 +205,10 @@ TEST_F(Windows, AClassWithoutIconsLeavesTheIconToTheManager) {
     UnregisterClass("NoIconTestClass", GetModuleHandle(nullptr));
 }
 
-// Other clients can destroy our windows or scribble on them; the requests of
-// ours that then fail are reported on stderr and the program goes on.
-TEST_F(Windows, ProtocolErrorsAreReportedAndSurvived) {
+// Another client can destroy our window: it is destroyed on the Win32 side
+// as any window is (WM_DESTROY), one line says so, and the requests of ours
+// that failed before the layer heard of it are no news. The program goes on.
+TEST_F(Windows, AWindowDestroyedByAnotherClientIsDestroyed) {
     HWND window = testw::CreateShown(0, 0, 100, 100);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     testx::Observer observer;
@@ -218,12 +219,26 @@ TEST_F(Windows, ProtocolErrorsAreReportedAndSurvived) {
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     SyncLayer();
+    testw::DispatchUntil([&] { return !IsWindow(window); });
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_NE(output.find("X error: BadWindow"), std::string::npos) << output;
-    // Business as usual afterwards.
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(testw::CountOf(window, WM_DESTROY), 1u);
+    EXPECT_NE(output.find("\"gone\" was destroyed by another program"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("X error"), std::string::npos) << output;
+    // Business as usual afterwards, and an error of ours is news again.
     HWND next = testw::CreateShown(0, 0, 100, 100);
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(next, WM_PAINT) > 0; }));
+    const ::Window gone = XCreateSimpleWindow(
+        observer.display(), DefaultRootWindow(observer.display()), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(observer.display(), gone);
+    XSync(observer.display(), False);
+    testing::internal::CaptureStderr();
+    XMapWindow(win32::x11::Connection::IfOpen()->display, gone);
+    SyncLayer();
+    testw::DispatchPending();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("X error: BadWindow"), std::string::npos);
 }
 
 TEST_F(Windows, BogusMessagesAndPropertiesFromOtherClientsAreIgnored) {

@@ -91,4 +91,33 @@ std::string SaveForInspection(const std::string& name, const Image& actual, cons
     return prefix;
 }
 
+Image LoadPng(const std::string& path) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    Image image;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        image = Image(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x)
+                image.At(x, y) =
+                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x] &
+                    0xFFFFFF;
+    }
+    cairo_surface_destroy(s);
+    return image;
+}
+
+Image Part(const Image& picture, int x, int y, int width, int height, uint32_t fill) {
+    Image part(width, height, fill);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const int px = x + column, py = y + row;
+            if (px >= 0 && py >= 0 && px < picture.Width && py < picture.Height)
+                part.At(column, row) = picture.At(px, py);
+        }
+    return part;
+}
+
 }  // namespace e2e

@@ -37,6 +37,11 @@ ImageDiff Compare(const Image& actual, const Image& expected);
 // The top-left width x height of `picture`, padded with `fill` where it is smaller.
 Image Crop(const Image& picture, int width, int height, uint32_t fill = 0);
 
+// A PNG file as a picture (a screenshot, say); an empty one if it cannot be read.
+Image LoadPng(const std::string& path);
+// The width x height part of `picture` whose top-left corner is (x, y),
+// `fill` where it lies outside.
+Image Part(const Image& picture, int x, int y, int width, int height, uint32_t fill = 0);
 // Writes `image` as a PNG file; false if it could not.
 bool WritePng(const Image& image, const std::string& path);
 

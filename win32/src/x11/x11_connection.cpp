@@ -25,6 +25,26 @@ std::string g_displayName;
 // The DISPLAY of the last open that failed.
 std::optional<std::string> g_failedFor;
 ErrorTrap* g_innermostTrap = nullptr;
+// Errors a window destroyed by another client may explain, held until the
+// events read with them are translated; the serial of the first such
+// destruction (its DestroyNotify), 0 while none.
+struct HeldError {
+    unsigned long Serial;
+    std::string Line;
+};
+std::vector<HeldError> g_heldErrors;
+// From the serial of a DestroyNotify for one of our windows to the first
+// request made once it was read: what failed in between may be its doing.
+struct Span {
+    unsigned long First, End;
+};
+std::vector<Span> g_destroyedByOthers;
+
+bool ExplainedByDestruction(unsigned long serial) {
+    for (const Span& span : g_destroyedByOthers)
+        if (serial >= span.First && serial < span.End) return true;
+    return false;
+}
 
 // Whether the server may still owe an answer (and so errors) for a request
 // sent since `firstSerial`.
@@ -55,6 +75,9 @@ int BitsPerPixel(Display* display, int depth) {
 
 // A protocol error from a request of ours is a bug or a race with the server
 // (a window destroyed by someone else); it is reported and the program goes on.
+// An error that a window destroyed behind our back explains (the requests
+// made until its DestroyNotify is read fail) is no news: such errors wait
+// until the events read with them have been translated (ReportHeldErrors).
 int ReportError(Display* display, XErrorEvent* error) {
     for (ErrorTrap* trap = g_innermostTrap; trap != nullptr; trap = trap->outer_) {
         if (trap->display_ == display && error->serial >= trap->firstSerial_) {
@@ -64,10 +87,28 @@ int ReportError(Display* display, XErrorEvent* error) {
     }
     char text[256] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: X error: %s (request %u.%u, resource 0x%lx)\n",
-                 Connection::ProgramName().c_str(), text, error->request_code, error->minor_code,
-                 error->resourceid);
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: X error: %s (request %u.%u, resource 0x%lx)\n",
+                  Connection::ProgramName().c_str(), text, error->request_code, error->minor_code,
+                  error->resourceid);
+    const bool windowGoneMayExplain = error->error_code == BadWindow ||
+                                      error->error_code == BadDrawable ||
+                                      error->error_code == BadGC;
+    if (windowGoneMayExplain)
+        g_heldErrors.push_back(HeldError{error->serial, line});
+    else
+        std::fputs(line, stderr);
     return 0;
+}
+
+void NoteDestroyedByOthers(Display* display, unsigned long serial) {
+    g_destroyedByOthers.push_back(Span{serial, NextRequest(display)});
+}
+
+void ReportHeldErrors() {
+    for (const HeldError& error : g_heldErrors)
+        if (!ExplainedByDestruction(error.Serial)) std::fputs(error.Line.c_str(), stderr);
+    g_heldErrors.clear();
 }
 
 Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat& format)
@@ -248,6 +289,25 @@ bool Connection::WindowManagerRunning() {
     const std::vector<unsigned long> self =
         ReadProperty32(check[0], atoms.NetSupportingWmCheck, XA_WINDOW, 1);
     return self.size() == 1 && self[0] == check[0];
+}
+
+std::string Connection::ManagerName() {
+    // The check window may be stale: ReadProperty32 traps what that brings.
+    const std::vector<unsigned long> check =
+        ReadProperty32(root, atoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    if (check.size() != 1) return "";
+    ErrorTrap trap(display);
+    std::string name;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, static_cast<::Window>(check[0]), atoms.NetWmName, 0, 256, False,
+                           atoms.Utf8String, &type, &format, &count, &after, &data) == Success &&
+        type == atoms.Utf8String && format == 8)
+        name.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr) XFree(data);
+    return trap.Failed() ? "" : name;
 }
 
 bool Connection::ManagerSupports(Atom atom) {

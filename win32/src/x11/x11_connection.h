@@ -73,6 +73,9 @@ public:
     bool WindowManagerRunning();
     // The running manager lists `atom` in _NET_SUPPORTED.
     bool ManagerSupports(Atom atom);
+    // The name the running manager gives itself (_NET_WM_NAME of its check
+    // window), or "".
+    std::string ManagerName();
 
     // The pixel value of a colour in the window visual.
     unsigned long PixelFor(COLORREF color) const {
@@ -98,6 +101,13 @@ private:
     enum class Shm { NotAsked, Usable, Unusable } shm_ = Shm::NotAsked;
     bool shmTakesFds_ = false;
 };
+
+// Another client destroyed a window of ours; `serial` is its DestroyNotify's,
+// read just now. The errors of our requests made in between that a missing
+// window or GC explains are not reported.
+void NoteDestroyedByOthers(Display* display, unsigned long serial);
+// Reports the errors held back so far that no such destruction explains.
+void ReportHeldErrors();
 
 // Collects the X errors that the requests made during its life cause, instead
 // of reporting them: for requests that may fail for reasons outside our

@@ -243,12 +243,16 @@ public:
         created.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
         created.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
                                   ClampSize(height - frame.top - frame.bottom)};
-        // Placed as well as sized: a manager may move the unmapped window
-        // while it answers the frame request (openbox does, under a rule of
-        // its own), and it takes the window where it finds it at mapping.
-        state->LastConfigureRequest = NextRequest(c_.display);
-        XMoveResizeWindow(c_.display, state->XWindow, outer.left, outer.top, created.ClientSize.cx,
-                          created.ClientSize.cy);
+        // Once the manager has answered the frame request: placed as well as
+        // sized, as it may move the unmapped window meanwhile (openbox does,
+        // under a rule of its own) and takes it where it finds it at mapping.
+        // Otherwise the window is as made: a request now would only race with
+        // the manager's taking it (weston's then puts it at the screen's corner).
+        if (state->FrameKnown) {
+            state->LastConfigureRequest = NextRequest(c_.display);
+            XMoveResizeWindow(c_.display, state->XWindow, outer.left, outer.top,
+                              created.ClientSize.cx, created.ClientSize.cy);
+        }
         state->KeptOuter = RECT{outer.left, outer.top, outer.left + width, outer.top + height};
         state->KeepOuter = true;
         SetSizeHints(c_, window, state->XWindow, POINT{outer.left, outer.top}, created.ClientSize,

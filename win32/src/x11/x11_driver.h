@@ -33,8 +33,12 @@ struct XWindowState : NativeWindow {
     // Frame holds what the manager's frame measures, not a guess of zero.
     bool FrameKnown = false;
     // The manager publishes no _NET_FRAME_EXTENTS: Frame is measured on the
-    // window tree instead.
+    // window tree instead, on the manager's top-level window (watched for
+    // moves, which the client is not told of), less the invisible shadow the
+    // manager draws inside it on every side.
     bool FrameFromTree = false;
+    ::Window MeasuredTop = 0;
+    int ShadowMargin = 0;
 };
 
 constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit

@@ -64,10 +64,26 @@ bool x11::ReadFrameExtents(x11::Connection& connection, ::Window xWindow, RECT& 
 
 namespace {
 
+// The manager's top-level window, whose moves nobody reports to the client
+// (a manager that sends no ConfigureNotify for them, as weston's): watched.
+void WatchTop(x11::Connection& connection, x11::XWindowState& state, ::Window top) {
+    if (state.MeasuredTop == top) return;
+    state.MeasuredTop = top;
+    x11::ErrorTrap trap(connection.display);  // the manager may destroy it meanwhile
+    XSelectInput(connection.display, top, StructureNotifyMask);
+}
+
+// The invisible margin a manager that publishes no extents draws inside its
+// frame window on every side, for its shadow: weston's (its theme's margin).
+int ShadowMarginOf(x11::Connection& connection) {
+    constexpr int kWestonThemeMargin = 32;
+    return connection.ManagerName() == "Weston WM" ? kWestonThemeMargin : 0;
+}
+
 // The frame measured on the window tree, for a manager that publishes no
 // extents: how far the outer edges of its top-level window (border included)
 // lie from the client area.
-bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
+bool MeasureFrame(x11::Connection& connection, Wnd& window, RECT& frame) {
     Display* display = connection.display;
     x11::ErrorTrap trap(display);  // the window may be going
     ::Window top = StateOf(window).XWindow;
@@ -89,11 +105,19 @@ bool MeasureFrame(x11::Connection& connection, const Wnd& window, RECT& frame) {
                                &child))
         return false;
     const int edge = 2 * outer.border_width;
-    const RECT measured{x - outer.x, y - outer.y, outer.x + outer.width + edge - (x + inner.width),
-                        outer.y + outer.height + edge - (y + inner.height)};
+    RECT measured{x - outer.x, y - outer.y, outer.x + outer.width + edge - (x + inner.width),
+                  outer.y + outer.height + edge - (y + inner.height)};
     if (measured.left < 0 || measured.top < 0 || measured.right < 0 || measured.bottom < 0)
         return false;
+    // Only a frame with its shadow on every side has one (a maximised or full
+    // screen window has none).
+    const int shadow = StateOf(window).ShadowMargin;
+    if (shadow > 0 && measured.left >= shadow && measured.top >= shadow &&
+        measured.right >= shadow && measured.bottom >= shadow)
+        measured = RECT{measured.left - shadow, measured.top - shadow, measured.right - shadow,
+                        measured.bottom - shadow};
     frame = measured;
+    WatchTop(connection, StateOf(window), top);
     return true;
 }
 
@@ -162,12 +186,16 @@ void NoteShown(x11::Connection& connection, Wnd& window) {
 // New frame widths, published or measured. A change keeps the outer
 // rectangle while the window has not been shown at it yet; later changes are
 // the manager's own doing (maximising, full screen) and come with the size it
-// gives the client, which is final.
+// gives the client, which is final. A frame measured on the tree counts once
+// per frame window: measured while the manager is between resizing its frame
+// and the client, it would seem to change when it does not.
 void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT& frame) {
     x11::XWindowState& state = StateOf(*window);
     const RECT& old = window->Frame;
-    const bool changed = !state.FrameKnown || old.left != frame.left || old.top != frame.top ||
-                         old.right != frame.right || old.bottom != frame.bottom;
+    const bool changed =
+        !state.FrameKnown ||
+        (!state.FrameFromTree && (old.left != frame.left || old.top != frame.top ||
+                                  old.right != frame.right || old.bottom != frame.bottom));
     report::Frame(window->Handle, frame);
     state.FrameKnown = true;
     if (changed) KeepOuterRect(connection, window);
@@ -189,6 +217,7 @@ void OnReleasedToRoot(x11::Connection& connection, const WindowPtr& window, POIN
     report::Frame(window->Handle, RECT{0, 0, 0, 0});
     state.FrameKnown = false;
     state.FrameFromTree = false;
+    state.MeasuredTop = 0;
     report::Geometry(window->Handle, at, window->ClientSize);
     KeepOuterRect(connection, window);
 }
@@ -204,6 +233,7 @@ void OnReparent(x11::Connection& connection, const WindowPtr& window, const XRep
     }
     state.FrameFromTree = !(connection.WindowManagerRunning() &&
                             connection.ManagerSupports(connection.atoms.NetFrameExtents));
+    state.ShadowMargin = state.FrameFromTree ? ShadowMarginOf(connection) : 0;
     RECT frame{};
     if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
@@ -237,6 +267,31 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     if (event.serial >= state.LastConfigureRequest) NoteShown(connection, *window);
 }
 
+// The manager's top-level window moved or changed size: where the client is
+// and how wide the frame is now.
+void OnTopConfigured(x11::Connection& connection, const WindowPtr& window) {
+    RECT frame{};
+    if (!MeasureFrame(connection, *window, frame)) return;
+    ::Window child = None;
+    int x = 0, y = 0;
+    x11::ErrorTrap trap(connection.display);
+    if (!XTranslateCoordinates(connection.display, StateOf(*window).XWindow, connection.root, 0, 0,
+                               &x, &y, &child) ||
+        trap.Failed())
+        return;
+    TakeFrame(connection, window, frame);
+    report::Geometry(window->Handle, POINT{x, y}, window->ClientSize);
+}
+
+// The window whose frame is `top`, measured on the tree.
+WindowPtr WindowOfTop(::Window top) {
+    for (const WindowPtr& window : AllWindows())
+        if (window->Native != nullptr && StateOf(*window).FrameFromTree &&
+            StateOf(*window).MeasuredTop == top)
+            return window;
+    return nullptr;
+}
+
 void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
                      XClientMessageEvent& event) {
     if (event.message_type != connection.atoms.WmProtocols || event.format != 32) return;
@@ -256,6 +311,7 @@ void OnDestroyed(const WindowPtr& window, const XDestroyWindowEvent& event) {
     if (event.window != state.XWindow) return;
     state.XWindow = 0;
     state.Mapped = false;
+    x11::NoteDestroyedByOthers(event.display, event.serial);
     report::Destroyed(window->Handle);
 }
 
@@ -306,7 +362,11 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         return;
     }
     WindowPtr window = x11::WindowFromX(target);
-    if (window == nullptr) return;
+    if (window == nullptr) {
+        if (event.type != ConfigureNotify) return;
+        if (WindowPtr framed = WindowOfTop(target)) OnTopConfigured(connection, framed);
+        return;
+    }
     switch (event.type) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
@@ -373,6 +433,7 @@ void ProcessEvents(Connection& connection) {
         XNextEvent(connection.display, &event);
         TranslateEvent(connection, event);
     }
+    ReportHeldErrors();
 }
 
 void AddOwnXWindow(::Window window, OwnXWindow* handler) {
