@@ -45,6 +45,7 @@ run_packages=(
 # to match the clang installed.
 test_packages=(
   clang
+  clang-format
   libgtest-dev
   libgmock-dev
   libbenchmark-dev

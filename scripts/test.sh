@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the suite, the suite again under
+# Checks the sources' format, builds everything and runs every test: the
+# suite (each GoogleTest program case by case and whole), the suite again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, a bounded fuzzing run of the
 # form-stream reader, one end-to-end run under valgrind, and the Windows build
 # under Wine. Installs what is missing first.
@@ -11,6 +12,9 @@ step() { printf '\n==== %s\n' "$*"; }
 
 step "Packages"
 scripts/install-deps.sh test
+
+step "Format: every C++ source as .clang-format has it"
+scripts/check-format.sh
 
 step "Build and test (the Debian package built, unpacked and run among them)"
 # Tests and benchmarks on, even in a build/ that scripts/run.sh configured

@@ -3,6 +3,10 @@
 // classes keep its shape (each owns its native handle and records the status
 // of its last failed call), so the same code builds against the real header.
 // Include <windows.h> first, as with the real one.
+//
+// No flat function throws: memory that cannot be had is OutOfMemory. Pens,
+// brushes, start-up and shut-down may be used from any thread; a Graphics, which
+// draws through GDI, from the GUI thread only (src/flat.cpp).
 #pragma once
 
 #include <windows.h>
@@ -38,7 +42,12 @@ enum Status {
 };
 typedef Status GpStatus;
 
-enum QualityMode { QualityModeInvalid = -1, QualityModeDefault = 0, QualityModeLow = 1, QualityModeHigh = 2 };
+enum QualityMode {
+    QualityModeInvalid = -1,
+    QualityModeDefault = 0,
+    QualityModeLow = 1,
+    QualityModeHigh = 2
+};
 
 enum SmoothingMode {
     SmoothingModeInvalid = QualityModeInvalid,
@@ -78,8 +87,8 @@ struct GdiplusStartupInput {
     BOOL SuppressBackgroundThread;
     BOOL SuppressExternalCodecs;
 
-    GdiplusStartupInput(DebugEventProc debugEventCallback = NULL, BOOL suppressBackgroundThread = FALSE,
-                        BOOL suppressExternalCodecs = FALSE)
+    GdiplusStartupInput(DebugEventProc debugEventCallback = NULL,
+                        BOOL suppressBackgroundThread = FALSE, BOOL suppressExternalCodecs = FALSE)
         : GdiplusVersion(1),
           DebugEventCallback(debugEventCallback),
           SuppressBackgroundThread(suppressBackgroundThread),
@@ -173,11 +182,13 @@ GpStatus WINAPI GdipSetSolidFillColor(GpSolidFill* brush, ARGB color);
 GpStatus WINAPI GdipGetSolidFillColor(GpSolidFill* brush, ARGB* color);
 GpStatus WINAPI GdipDeleteBrush(GpBrush* brush);
 
-GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
+GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width,
+                                 INT height);
 GpStatus WINAPI GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2);
-GpStatus WINAPI GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
-GpStatus WINAPI GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count,
-                                 GpFillMode fillMode);
+GpStatus WINAPI GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint* points,
+                                 INT count);
+GpStatus WINAPI GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points,
+                                 INT count, GpFillMode fillMode);
 
 }  // extern "C"
 }  // namespace DllExports
@@ -309,7 +320,8 @@ public:
     }
 
     Status DrawEllipse(const Pen* pen, INT x, INT y, INT width, INT height) {
-        return SetStatus(DllExports::GdipDrawEllipseI(nativeGraphics, NativeOf(pen), x, y, width, height));
+        return SetStatus(
+            DllExports::GdipDrawEllipseI(nativeGraphics, NativeOf(pen), x, y, width, height));
     }
     Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) {
         return SetStatus(DllExports::GdipDrawLineI(nativeGraphics, NativeOf(pen), x1, y1, x2, y2));
@@ -318,7 +330,8 @@ public:
         return DrawLine(pen, pt1.X, pt1.Y, pt2.X, pt2.Y);
     }
     Status DrawPolygon(const Pen* pen, const Point* points, INT count) {
-        return SetStatus(DllExports::GdipDrawPolygonI(nativeGraphics, NativeOf(pen), points, count));
+        return SetStatus(
+            DllExports::GdipDrawPolygonI(nativeGraphics, NativeOf(pen), points, count));
     }
     Status FillPolygon(const Brush* brush, const Point* points, INT count) {
         return FillPolygon(brush, points, count, FillModeAlternate);

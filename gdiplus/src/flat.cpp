@@ -16,8 +16,8 @@
 //   fixed point and our rasteriser's (24.8 in 32 bits) both hold 2^23; the
 //   other half is left for the pen's reach beyond the points (outline.cpp).
 // - No exception leaves a flat call (its caller may be C): memory that
-//   cannot be had is OutOfMemory, with the call's output handle null and the
-//   objects as they were; any other failure inside is GenericError.
+//   cannot be had is OutOfMemory, with the call's output handle null and
+//   nothing drawn or left half made; any other failure inside is GenericError.
 // - Threads: start-up, shut-down, GdipAlloc and GdipFree, pens and brushes
 //   may be used from any thread (every call holds the library's lock). A
 //   Graphics reaches its pixels through GDI, which only the program's one

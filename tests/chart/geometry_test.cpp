@@ -4,36 +4,15 @@
 
 #include <cstring>
 
-void PrintTo(ChartPoint p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
+#include "chart_coordinates.h"
+
+void PrintTo(ChartPoint p, std::ostream* os) {
+    *os << "(" << p.X << ", " << p.Y << ")";
+}
 
 namespace {
 
-struct AxisCase {
-    int Axis;
-    ChartPoint End;
-    TickOffset Tick;
-    ChartPoint Rungs[6];  // rungs 1..6
-    ChartPoint Data;
-};
-
-void PrintTo(const AxisCase& c, std::ostream* os) {
-    *os << "axis " << c.Axis;
-}
-
-// Every coordinate of each axis, written out. Truncation toward zero (not
-// rounding, not single precision) is what makes every one of these exact.
-const AxisCase kAxes[] = {
-    {0, {490, 238}, {3, 11},
-     {{462, 246}, {435, 255}, {408, 264}, {381, 273}, {354, 282}, {327, 291}}, {462, 246}},
-    {1, {300, 100}, {12, 0},
-     {{300, 128}, {300, 157}, {300, 185}, {300, 214}, {300, 242}, {300, 271}}, {300, 157}},
-    {2, {109, 238}, {3, -11},
-     {{136, 246}, {163, 255}, {190, 264}, {218, 273}, {245, 282}, {272, 291}}, {245, 282}},
-    {3, {182, 461}, {-9, -7},
-     {{198, 438}, {215, 415}, {232, 392}, {249, 369}, {266, 346}, {283, 323}}, {249, 369}},
-    {4, {417, 461}, {-9, 7},
-     {{400, 438}, {383, 415}, {366, 392}, {350, 369}, {333, 346}, {316, 323}}, {316, 323}},
-};
+using AxisCase = testing_support::AxisCoordinates;
 
 class AxisGeometry : public ::testing::TestWithParam<AxisCase> {};
 
@@ -48,13 +27,13 @@ TEST_P(AxisGeometry, EndTickRungsAndDataPointAreTheTruncatedValues) {
     EXPECT_EQ(g.DataPoints[c.Axis], c.Data);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAxis, AxisGeometry, ::testing::ValuesIn(kAxes),
+INSTANTIATE_TEST_SUITE_P(EveryAxis, AxisGeometry, ::testing::ValuesIn(testing_support::kChartAxes),
                          [](const auto& info) { return "Axis" + std::to_string(info.param.Axis); });
 
 TEST(RadarGeometry, FixedCentreAndRadius) {
     const RadarGeometry g = ComputeRadarGeometry();
-    EXPECT_EQ(g.Centre, (ChartPoint{300, 300}));
-    EXPECT_EQ(g.Radius, 200);
+    EXPECT_EQ(g.Centre, testing_support::kChartCentre);
+    EXPECT_EQ(g.Radius, testing_support::kChartRadius);
 }
 
 TEST(RadarGeometry, SameResultOnEveryCall) {

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <climits>
 #include <thread>
@@ -11,6 +15,7 @@
 
 #include "box_closer.h"
 #include "test_window.h"
+#include "x11_driver.h"
 #include "x11_message_box.h"
 #include "x_server.h"
 
@@ -100,6 +105,37 @@ TEST(MessageBoxModal, QuitEndsTheBoxAndIsLeftForTheProgram) {
     MSG msg;
     EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), FALSE);
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+// The box names itself as the program's windows do (its caption in the ANSI
+// code page, Windows-1252), as a dialog, over its owner.
+TEST(MessageBoxModal, PropertiesNameTheBoxAsTheProgramsWindowsAreNamed) {
+    HWND owner = testw::CreateShown(0, 0, 200, 200);
+    ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
+    // WM_NAME is Latin-1, where the Euro sign has no place.
+    BoxCloser closer("Box \xE9?", [owner](testx::Observer& observer, ::Window box) {
+        EXPECT_EQ(observer.StringProperty(box, "_NET_WM_NAME", "UTF8_STRING"),
+                  "Box \xC3\xA9\xE2\x82\xAC");
+        EXPECT_EQ(observer.StringProperty(box, "WM_CLASS", "STRING"),
+                  std::string(program_invocation_short_name) + '\0' +
+                      program_invocation_short_name + '\0');
+        char host[256] = "";
+        gethostname(host, sizeof host - 1);
+        EXPECT_EQ(observer.StringProperty(box, "WM_CLIENT_MACHINE", "STRING"), host);
+        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_PID", XA_CARDINAL),
+                  std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_WINDOW_TYPE", XA_ATOM),
+                  std::vector<unsigned long>{observer.Intern("_NET_WM_WINDOW_TYPE_DIALOG")});
+        ::Window transientFor = 0;
+        ASSERT_TRUE(XGetTransientForHint(observer.display(), box, &transientFor));
+        EXPECT_EQ(transientFor, win32::x11::XWindowOf(owner));
+        observer.SendProtocol(box, "WM_DELETE_WINDOW");
+    });
+    testing::internal::CaptureStderr();
+    MessageBox(owner, "text", "Box \xE9\x80", MB_OK);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closer.Found());
+    testw::Reset();
 }
 
 TEST(MessageBoxModal, LongTextIsWrappedIntoABoxOfReadableWidth) {

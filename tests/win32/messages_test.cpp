@@ -327,7 +327,7 @@ TEST_F(Messages, AltF4IsASystemKeyThatClosesTheWindow) {
     for (const auto& entry : testw::Log()) {
         if (entry.Window != window) continue;
         if (entry.Message == WM_SYSKEYDOWN && entry.WParam == VK_F4) {
-            EXPECT_NE(entry.LParam & (1 << 29), 0) << "Alt is held for F4";
+            EXPECT_NE(HIWORD(entry.LParam) & KF_ALTDOWN, 0) << "Alt is held for F4";
         }
         if (entry.Message == WM_SYSCOMMAND) {
             EXPECT_EQ(entry.WParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));

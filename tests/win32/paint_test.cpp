@@ -428,7 +428,7 @@ TEST_F(Painting, ResizingExposesOnlyTheNewArea) {
     XResizeWindow(observer.display(), XWindowOf(window_), kWidth + 40, kHeight);
     XSync(observer.display(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] {
-        win32::ProcessPendingEvents();
+        win32::ProcessEvents();
         return GetUpdateRect(window_, &update, FALSE);
     }));
     EXPECT_EQ(update.left, kWidth);
@@ -512,14 +512,14 @@ TEST_P(ClassRedrawStyle, DecidesWhatAResizeInvalidates) {
     XResizeWindow(observer.display(), XWindowOf(window_), width, height);
     XSync(observer.display(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] {
-        win32::ProcessPendingEvents();
+        win32::ProcessEvents();
         RECT client{};
         GetClientRect(window_, &client);
         return client.right == width && client.bottom == height;
     }));
     // Whatever the server exposes has arrived by the time it answers a round trip.
     SyncLayer();
-    win32::ProcessPendingEvents();
+    win32::ProcessEvents();
     const bool pending = GetUpdateRect(window_, &update, FALSE);
     if (c.Whole) {
         ASSERT_TRUE(pending);

@@ -5,6 +5,7 @@
 // calls (driver_reports.h), as a real driver does.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -435,6 +437,30 @@ TEST_F(Semantics, ReportsOfTheDisplayBecomeWin32Messages) {
     win32::report::Exposed(window_, RECT{0, 0, 10, 10});
     DispatchAll();
     EXPECT_EQ(ProcedureLog(), (Lines{"erase", "paint 0,0-192,116"}));
+}
+
+// Without a descriptor for wakes (the process has run out of them), a wake
+// does nothing, but a wait for the display still ends soon, so that a
+// message loop waiting there sees what another thread posted.
+TEST(WakeSignalWithoutDescriptor, AWaitForTheDisplayEndsSoonAnyway) {
+    int quiet[2];  // a display that has nothing to say
+    ASSERT_EQ(pipe(quiet), 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::optional<win32::WakeSignal> wake;
+    wake.emplace();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_LT(wake->Descriptor(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    wake->Wake();
+    EXPECT_FALSE(wake->WaitWith(quiet[0], 5000));
+    EXPECT_FALSE(wake->WaitWith(quiet[0], -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    close(quiet[0]);
+    close(quiet[1]);
 }
 
 // A native window destroyed by another program is a destroyed window: the

@@ -1,5 +1,8 @@
 #include "x_server.h"
 
+#include "manager_probe.h"
+#include "private_x_server.h"
+
 #include <X11/Xatom.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,103 +17,29 @@
 #include <thread>
 
 namespace testx {
-namespace {
-
-pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // The child: quiet, in its own process group, and dying with the test.
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    if (getenv("RADARCHART_TEST_VERBOSE") == nullptr) dup2(null, 2);
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd) close(fd);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// The manager manages new windows: it has put a probe window into a frame.
-// It announces itself (_NET_SUPPORTING_WM_CHECK) before it handles requests
-// to map, and a window mapped in between may never be managed.
-bool ManagerReady(Display* display) {
-    const ::Window root = DefaultRootWindow(display);
-    const ::Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
-    auto old = XSetErrorHandler(IgnoreErrors);
-    ::Window frame = None;
-    for (int i = 0; i < 500 && frame == None; ++i) {
-        XMapWindow(display, probe);  // again: a request made too early went unheard
-        ::Window r = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, probe, &r, &parent, &children, &count) && parent != root)
-            frame = parent;
-        if (children) XFree(children);
-        if (frame == None) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    XDestroyWindow(display, probe);
-    XSync(display, False);
-    // The next client may be given the probe's ids: the manager must have
-    // let it go (its frame is gone) before it could take a new window for it.
-    XWindowAttributes attributes;
-    for (int i = 0; i < 500 && frame != None && XGetWindowAttributes(display, frame, &attributes);
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    XSetErrorHandler(old);
-    return frame != None;
-}
-
-}  // namespace
 
 XServer::XServer(bool withWindowManager, const std::string& extraArguments) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(pipeFds[1]),
-                                          "-screen",   "0",          "1280x1024x24",
-                                          "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {"Xvfb",         "-screen",   "0",
+                                          "1280x1024x24", "-nolisten", "tcp"};
     std::istringstream extra(extraArguments);
     for (std::string word; extra >> word;) arguments.push_back(word);
-    server_ = Spawn(arguments, pipeFds[1]);
-    close(pipeFds[1]);
-    std::string number;
-    pollfd fd{pipeFds[0], POLLIN, 0};
-    while (poll(&fd, 1, 10000) > 0) {
-        char c;
-        if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(pipeFds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
+    const testing_support::PrivateXServer server = testing_support::StartPrivateXServer(arguments);
+    if (server.Pid <= 0) throw std::runtime_error("Xvfb did not start");
+    server_ = server.Pid;
+    display_ = server.Display;
     setenv("DISPLAY", display_.c_str(), 1);
     if (!withWindowManager) return;
-    manager_ = Spawn({"openbox", "--sm-disable"});
+    manager_ = testing_support::SpawnQuietly({"openbox", "--sm-disable"});
     Display* probe = XOpenDisplay(display_.c_str());
-    const bool ready = probe != nullptr && ManagerReady(probe);
+    const bool ready =
+        probe != nullptr && testing_support::WaitForManager(probe, std::chrono::seconds(10));
     if (probe) XCloseDisplay(probe);
     if (!ready) throw std::runtime_error("openbox did not start");
 }
 
 XServer::~XServer() {
-    Stop(manager_);
-    Stop(server_);
+    testing_support::StopProcess(manager_);
+    testing_support::StopProcess(server_);
 }
 
 Observer::Observer() : display_(XOpenDisplay(nullptr)) {
@@ -231,7 +160,7 @@ bool RunUntil(const std::function<void()>& step, const std::function<bool()>& do
 int RunCommand(const std::vector<std::string>& arguments, int timeoutSeconds) {
     std::vector<std::string> limited = {"timeout", std::to_string(timeoutSeconds)};
     limited.insert(limited.end(), arguments.begin(), arguments.end());
-    const pid_t pid = Spawn(limited);
+    const pid_t pid = testing_support::SpawnQuietly(limited);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -4,6 +4,14 @@
 // handles), so the same program code builds against the real <windows.h>.
 // Memory device contexts and bitmaps live in process memory; windows, their
 // messages and painting are carried over X11. Nothing here exposes X11.
+//
+// Failures are Win32's: no function throws an exception of its own (memory
+// that cannot be had is the function's documented failure with
+// ERROR_NOT_ENOUGH_MEMORY: src/api_edge.h).
+// Threads: PostMessage, PostQuitMessage, GetLastError and SetLastError (one
+// last error a thread) may be called from any thread; everything else from
+// the program's one GUI thread, which alone speaks to the display (so Xlib
+// needs no XInitThreads).
 #pragma once
 
 #include <stdarg.h>
@@ -102,7 +110,9 @@ typedef HINSTANCE HMODULE;
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b)                                                                         \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) \
+                                                      << 16))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 
@@ -126,7 +136,8 @@ typedef struct tagSIZE {
 } SIZE, *PSIZE, *LPSIZE;
 
 // ---- Colours -----------------------------------------------------------------------
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b) \
+    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) ((BYTE)(rgb))
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
@@ -326,7 +337,13 @@ typedef struct tagPAINTSTRUCT {
 #define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_F1 0x70
 #define VK_F4 0x73
+
+// The key flags in the high word of a key message's lParam.
+#define KF_ALTDOWN 0x2000
+#define KF_REPEAT 0x4000
+#define KF_UP 0x8000
 
 // WM_SYSCOMMAND requests
 #define SC_CLOSE 0xF060
@@ -509,7 +526,7 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 BOOL WINAPI GdiFlush(void);
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 
-// ---- User: rectangles, colours, painting ---------------------------------------------------------
+// ---- User: rectangles, colours, painting ----------------------------------------
 BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
 BOOL WINAPI SetRectEmpty(LPRECT lprc);
 BOOL WINAPI IsRectEmpty(const RECT* lprc);
@@ -526,7 +543,7 @@ BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 BOOL WINAPI UpdateWindow(HWND hWnd);
 
-// ---- User: windows ---------------------------------------------------------------------------------
+// ---- User: windows --------------------------------------------------------------
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx);
 BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
@@ -553,7 +570,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL WINAPI IsWindowEnabled(HWND hWnd);
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 
-// ---- User: the message queue -----------------------------------------------------------------------
+// ---- User: the message queue ----------------------------------------------------
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg);
@@ -565,7 +582,7 @@ void WINAPI PostQuitMessage(int nExitCode);
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-// ---- User: icons and cursors ---------------------------------------------------------------------
+// ---- User: icons and cursors ----------------------------------------------------
 // Icons come from the program's ICON resources (an icon group and its
 // images); cursors from the system only (IDC_ARROW).
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);

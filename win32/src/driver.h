@@ -88,7 +88,8 @@ public:
     // with the outer rectangle `outer`, and says what client geometry and
     // frame the display gives it. `positioned`: the program chose the place.
     virtual CreatedWindow Create(const Wnd& window, const RECT& outer, bool positioned) = 0;
-    // The native window is there (not destroyed by another client, say).
+    // The native window is there: the display made it, and nobody has
+    // destroyed it since (another client, say).
     virtual bool Exists(const Wnd& window) const = 0;
     virtual void Destroy(Wnd& window) = 0;
     virtual void SetText(Wnd& window) = 0;

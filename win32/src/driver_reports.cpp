@@ -81,12 +81,12 @@ void KeyInput(HWND handle, const Key& key) {
     // With Alt held (or for Alt itself) a key is a system key, which
     // DefWindowProc acts on (Alt+F4 closes the window).
     const bool system = key.AltHeld || key.VirtualKey == VK_MENU;
-    if (key.AltHeld) msg.lParam |= static_cast<LPARAM>(1) << 29;
+    if (key.AltHeld) msg.lParam |= static_cast<LPARAM>(KF_ALTDOWN) << 16;
     if (key.Down) {
         msg.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
     } else {
         msg.message = system ? WM_SYSKEYUP : WM_KEYUP;
-        msg.lParam |= static_cast<LPARAM>(0xC0000000u);
+        msg.lParam |= static_cast<LPARAM>(KF_REPEAT | KF_UP) << 16;  // was down, goes up
     }
     QueueInput(msg);
 }

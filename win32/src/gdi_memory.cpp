@@ -65,20 +65,27 @@ Bitmap* NewBitmap(LONG width, LONG height, bool topDown, bool isDib) {
 namespace win32 {
 
 Brush* StockBrush(int index) {
-    static Brush* brushes[] = {
-        new Brush(RGB(255, 255, 255), false), new Brush(RGB(192, 192, 192), false),
-        new Brush(RGB(128, 128, 128), false), new Brush(RGB(64, 64, 64), false),
-        new Brush(RGB(0, 0, 0), false),       new Brush(RGB(0, 0, 0), true),
-    };
-    static const bool registered = [] {
-        for (Brush* brush : brushes) {
+    constexpr int kStockBrushes = NULL_BRUSH + 1;
+    // Made all together, whole or not at all: without memory they are tried
+    // again next time.
+    static Brush** brushes = [] {
+        std::unique_ptr<Brush> made[kStockBrushes] = {
+            std::make_unique<Brush>(RGB(255, 255, 255), false),
+            std::make_unique<Brush>(RGB(192, 192, 192), false),
+            std::make_unique<Brush>(RGB(128, 128, 128), false),
+            std::make_unique<Brush>(RGB(64, 64, 64), false),
+            std::make_unique<Brush>(RGB(0, 0, 0), false),
+            std::make_unique<Brush>(RGB(0, 0, 0), true),
+        };
+        for (const auto& brush : made) {
             brush->Stock = true;
-            RegisterObject(brush);
+            RegisterObject(brush.get());
         }
-        return true;
+        static Brush* kept[kStockBrushes];
+        for (int i = 0; i < kStockBrushes; ++i) kept[i] = made[i].release();
+        return kept;
     }();
-    (void)registered;
-    if (index < 0 || index >= static_cast<int>(sizeof brushes / sizeof brushes[0])) return nullptr;
+    if (index < 0 || index >= kStockBrushes) return nullptr;
     return brushes[index];
 }
 

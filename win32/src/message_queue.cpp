@@ -116,7 +116,7 @@ void QueueInput(const MSG& message) {
     queue.Input.push_back(message);
 }
 
-void ProcessPendingEvents() {
+void ProcessEvents() {
     CurrentDriver().ProcessEvents();
 }
 
@@ -139,7 +139,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     if (!ValidFilter(hWnd)) return -1;
     return Guarded<BOOL>(-1, [&] {
         for (;;) {
-            ProcessPendingEvents();
+            ProcessEvents();
             if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
             WaitForActivity(-1);
@@ -155,7 +155,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     }
     if (!ValidFilter(hWnd)) return FALSE;
     return Guarded<BOOL>(FALSE, [&] {
-        ProcessPendingEvents();
+        ProcessEvents();
         return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
                    ? TRUE
                    : FALSE;

@@ -11,7 +11,7 @@ void QueueInput(const MSG& message);
 // Takes in everything the display has reported, without waiting: exposures
 // go to update regions, geometry and focus changes are sent to the window
 // procedures at once, input is queued.
-void ProcessPendingEvents();
+void ProcessEvents();
 
 // Blocks until the display reports something, a message is posted, or `timeoutMs`
 // passes (-1: no limit): the driver's Wait, once nothing is queued.

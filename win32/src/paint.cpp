@@ -242,7 +242,7 @@ BOOL WINAPI UpdateWindow(HWND hWnd) {
     if (FindWindow(hWnd) == nullptr) return FALSE;
     // Take in what the server has exposed meanwhile: Win32's region is always current.
     if (!Guarded<bool>(false, [] {
-            ProcessPendingEvents();
+            ProcessEvents();
             return true;
         }))
         return FALSE;

@@ -28,6 +28,8 @@ void WakeSignal::Drain() {
 }
 
 bool WakeSignal::WaitWith(int displayFd, int timeoutMs) {
+    if (fd_ < 0 && (timeoutMs < 0 || timeoutMs > kWaitWithoutDescriptorMs))
+        timeoutMs = kWaitWithoutDescriptorMs;
     pollfd fds[2];
     nfds_t count = 0;
     int display = -1;
@@ -36,7 +38,10 @@ bool WakeSignal::WaitWith(int displayFd, int timeoutMs) {
         display = static_cast<int>(count);
         fds[count++] = pollfd{displayFd, POLLIN, 0};
     }
-    if (count == 0) return false;
+    if (count == 0) {
+        poll(nullptr, 0, timeoutMs);
+        return false;
+    }
     const bool ready = poll(fds, count, timeoutMs) > 0 && display >= 0 && fds[display].revents != 0;
     Drain();
     return ready;

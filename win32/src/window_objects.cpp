@@ -15,7 +15,7 @@ std::vector<std::shared_ptr<WindowClass>>& Classes() {
 }
 
 // The table is read by PostMessage, which other threads may call; everything
-// else about windows happens on the thread that made them.
+// else about windows happens on the program's GUI thread (windows.h).
 std::mutex g_tableLock;
 std::map<uintptr_t, WindowPtr>& Table() {
     static auto* table = new std::map<uintptr_t, WindowPtr>;

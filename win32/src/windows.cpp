@@ -30,7 +30,7 @@ void ApplyText(Wnd& window, const char* text) {
     window.Text.swap(previous);
     try {
         CurrentDriver().SetText(window);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         window.Text.swap(previous);
         throw;
     }
@@ -260,7 +260,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         return TRUE;
     }
     if (wasVisible) return TRUE;
-    if (!driver.Exists(*window)) return FALSE;  // the display has no window for it
+    if (!driver.Exists(*window)) return FALSE;  // never made, or destroyed from outside
     Send(window, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hWnd)) return FALSE;
     window->Style |= WS_VISIBLE;
@@ -293,9 +293,9 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             DestroyWindow(hWnd);
             return 0;
         case WM_SYSKEYDOWN:
-            // Alt+F4 (Alt is bit 29). Posted, as Win32 does, so the key's own
-            // message has been handled before the window may go.
-            if (wParam == VK_F4 && (lParam & (static_cast<LPARAM>(1) << 29)))
+            // Alt+F4. Posted, as Win32 does, so the key's own message has
+            // been handled before the window may go.
+            if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN))
                 PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         case WM_SYSCOMMAND:

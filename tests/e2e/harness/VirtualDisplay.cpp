@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "manager_probe.h"
+
 namespace e2e {
 
 namespace {
@@ -32,10 +34,6 @@ int ReadDisplayNumber(int fd, milliseconds timeout) {
         text.append(buf, static_cast<size_t>(n));
     }
     return std::stoi(text);
-}
-
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0;
 }
 
 std::string TemporaryHome() {
@@ -220,37 +218,7 @@ VirtualDisplay::~VirtualDisplay() {
 void VirtualDisplay::WaitForManager() {
     Display* dpy = XOpenDisplay(name_.c_str());
     if (!dpy) throw std::runtime_error("cannot connect to " + name_);
-    auto old = XSetErrorHandler(IgnoreErrors);
-    // A manager announces itself (EWMH's check window) before it handles
-    // requests to map, and a window mapped in between may never be managed.
-    // It is ready once it puts a probe window into a frame. The probe asks
-    // for its position, or twm would have the user place it.
-    const Window root = DefaultRootWindow(dpy);
-    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.width = hints.height = 10;
-    XSetWMNormalHints(dpy, probe, &hints);
-    Window frame = None;
-    const bool ready = WaitUntil(
-        [&] {
-            XMapWindow(dpy, probe);  // again: a request made too early went unheard
-            Window r = None, parent = None, *children = nullptr;
-            unsigned int n = 0;
-            if (XQueryTree(dpy, probe, &r, &parent, &children, &n) && parent != root)
-                frame = parent;
-            if (children) XFree(children);
-            return frame != None;
-        },
-        milliseconds(20000), milliseconds(20));
-    XDestroyWindow(dpy, probe);
-    XSync(dpy, False);
-    // The next client may be given the probe's ids: the manager must have
-    // let it go (its frame is gone) before it could take a new window for it.
-    XWindowAttributes attributes;
-    WaitUntil([&] { return frame == None || !XGetWindowAttributes(dpy, frame, &attributes); },
-              milliseconds(5000));
-    XSetErrorHandler(old);
+    const bool ready = testing_support::WaitForManager(dpy, milliseconds(20000));
     XCloseDisplay(dpy);
     if (!ready || !manager_process_->Running()) {
         const std::string why = ManagerName(manager_) + " did not take over " + name_ + ": " +

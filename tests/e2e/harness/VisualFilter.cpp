@@ -186,15 +186,16 @@ void VisualFilter::Relay(int client) {
             return static_cast<size_t>(lo | hi << 8);
         };
         std::string rest(Pad4(field(6)) + Pad4(field(8)), '\0');
-        open = ReadAll(client, rest.data(), rest.size()) &&
-               WriteAll(server, request.data(), 12) && WriteAll(server, rest.data(), rest.size());
+        open = ReadAll(client, rest.data(), rest.size()) && WriteAll(server, request.data(), 12) &&
+               WriteAll(server, rest.data(), rest.size());
         // The server's answer, with the visuals filtered when it accepted.
         std::string header(8, '\0');
         open = open && ReadAll(server, header.data(), 8);
         if (open) {
-            const size_t length =
-                lsb ? Get16(header, 6) * size_t{4}
-                    : (static_cast<unsigned char>(header[6]) << 8 | static_cast<unsigned char>(header[7])) * size_t{4};
+            const size_t length = lsb ? Get16(header, 6) * size_t{4}
+                                      : (static_cast<unsigned char>(header[6]) << 8 |
+                                         static_cast<unsigned char>(header[7])) *
+                                            size_t{4};
             std::string body(length, '\0');
             open = ReadAll(server, body.data(), length);
             if (open && lsb && header[0] == 1) {

@@ -92,7 +92,6 @@ public:
     int TextHeight() const { return textHeight_; }
 
     TCloseEvent OnClose() const { return onClose_; }
-    void SetOnClose(TCloseEvent Handler) { onClose_ = Handler; }
 
 protected:
     virtual void DoClose(TCloseAction& Action);
@@ -186,7 +185,6 @@ public:
     // dialog back at every OK, and the form is disabled while it shows.
     void HandlePaintException(TForm* Form);
 
-    TMessageBoxFunction MessageBoxFunction() const { return messageBox_; }
     void SetMessageBoxFunction(TMessageBoxFunction Function) { messageBox_ = Function; }
 
 private:

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +126,6 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
         {&atoms.WmProtocols, "WM_PROTOCOLS"},
         {&atoms.WmDeleteWindow, "WM_DELETE_WINDOW"},
         {&atoms.WmState, "WM_STATE"},
-        {&atoms.WmClientLeader, "WM_CLIENT_LEADER"},
         {&atoms.NetWmPing, "_NET_WM_PING"},
         {&atoms.NetWmName, "_NET_WM_NAME"},
         {&atoms.NetWmIconName, "_NET_WM_ICON_NAME"},
@@ -190,7 +190,7 @@ bool Connection::ShmTakesFds() {
     return ShmUsable() && shmTakesFds_;
 }
 
-void Connection::ShmRefused() {
+void Connection::StopUsingShm() {
     shm_ = Shm::Unusable;
 }
 
@@ -254,62 +254,66 @@ std::string Connection::ProgramName() {
     return program_invocation_short_name != nullptr ? program_invocation_short_name : "program";
 }
 
+std::vector<unsigned long> Connection::ReadProperty32(::Window window, Atom property, Atom type,
+                                                      long longest) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    ErrorTrap trap(display);
+    if (XGetWindowProperty(display, window, property, 0, longest, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        actualType == type && format == 32) {
+        // Xlib hands items of format 32 over as longs.
+        const auto* read = reinterpret_cast<const unsigned long*>(data);
+        items.assign(read, read + count);
+    }
+    if (data != nullptr) XFree(data);
+    if (trap.Failed()) items.clear();
+    return items;
+}
+
+void Connection::AnswerPing(const XClientMessageEvent& ping) {
+    XEvent reply;
+    reply.xclient = ping;
+    reply.xclient.window = root;
+    XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+}
+
 bool Connection::WindowManagerRunning() {
-    auto readWindow = [&](::Window window, ::Window& value) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        ErrorTrap trap(display);
-        const int status =
-            XGetWindowProperty(display, window, atoms.NetSupportingWmCheck, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &after, &data);
-        const bool found = status == Success && type == XA_WINDOW && format == 32 && count == 1;
-        if (found) value = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-        if (data != nullptr) XFree(data);
-        return found && !trap.Failed();
-    };
-    ::Window check = None, self = None;
     // The check window names itself while the manager lives.
-    return readWindow(root, check) && readWindow(check, self) && self == check;
+    const std::vector<unsigned long> check =
+        ReadProperty32(root, atoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    if (check.size() != 1) return false;
+    const std::vector<unsigned long> self =
+        ReadProperty32(check[0], atoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    return self.size() == 1 && self[0] == check[0];
 }
 
 std::string Connection::ManagerName() {
-    ErrorTrap trap(display);  // the check window may be stale
+    // The check window may be stale: ReadProperty32 traps what that brings.
+    const std::vector<unsigned long> check =
+        ReadProperty32(root, atoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    if (check.size() != 1) return "";
+    ErrorTrap trap(display);
     std::string name;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, atoms.NetSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
-        const auto check = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-        XFree(data);
-        data = nullptr;
-        if (XGetWindowProperty(display, check, atoms.NetWmName, 0, 256, False, atoms.Utf8String,
-                               &type, &format, &count, &after, &data) == Success &&
-            type == atoms.Utf8String && format == 8)
-            name.assign(reinterpret_cast<const char*>(data), count);
-    }
+    if (XGetWindowProperty(display, static_cast<::Window>(check[0]), atoms.NetWmName, 0, 256, False,
+                           atoms.Utf8String, &type, &format, &count, &after, &data) == Success &&
+        type == atoms.Utf8String && format == 8)
+        name.assign(reinterpret_cast<const char*>(data), count);
     if (data != nullptr) XFree(data);
-    return name;
+    return trap.Failed() ? "" : name;
 }
 
 bool Connection::ManagerSupports(Atom atom) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, root, atoms.NetSupported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_ATOM && format == 32) {
-        const auto* list = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) found = list[i] == atom;
-    }
-    if (data != nullptr) XFree(data);
-    return found;
+    const std::vector<unsigned long> supported =
+        ReadProperty32(root, atoms.NetSupported, XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), atom) != supported.end();
 }
 
 ::Window Connection::CreateTopLevel(int x, int y, unsigned width, unsigned height,

@@ -9,13 +9,14 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <vector>
 
 #include "x11_visual.h"
 
 namespace win32::x11 {
 
 struct Atoms {
-    Atom WmProtocols, WmDeleteWindow, WmState, WmClientLeader;
+    Atom WmProtocols, WmDeleteWindow, WmState;
     Atom NetWmPing, NetWmName, NetWmIconName, NetWmIcon, Utf8String, NetWmPid;
     Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
     Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;
@@ -55,10 +56,18 @@ public:
     // local socket); asked with ShmUsable.
     bool ShmTakesFds();
     // Off from now on: the server could not attach our memory.
-    void ShmRefused();
+    void StopUsingShm();
     // Settles the answer as a test or benchmark needs it; defined in the test
     // library only (testing/x11/x11_testing.cpp).
     void SetShmUsable(bool usable);
+
+    // The items of `window`'s `property` if it is of `type` and format 32, at
+    // most `longest` of them; none when it is missing or of another kind, or
+    // the window is gone (the error trapped).
+    std::vector<unsigned long> ReadProperty32(::Window window, Atom property, Atom type,
+                                              long longest);
+    // Answers a manager's _NET_WM_PING to one of our windows: we are alive.
+    void AnswerPing(const XClientMessageEvent& ping);
 
     // An EWMH window manager runs on the screen now (it may come and go).
     bool WindowManagerRunning();

@@ -74,6 +74,8 @@ void SetTextProperty(Connection& c, ::Window w, Atom property, Atom type, const 
                     reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size()));
 }
 
+}  // namespace
+
 void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
     const std::string utf8 = Utf8FromAnsi(text), latin1 = Latin1FromAnsi(text);
     SetTextProperty(c, w, c.atoms.NetWmName, c.atoms.Utf8String, utf8);
@@ -82,9 +84,7 @@ void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
     SetTextProperty(c, w, XA_WM_ICON_NAME, XA_STRING, latin1);
 }
 
-// WM_CLASS, WM_CLIENT_MACHINE, _NET_WM_PID, WM_PROTOCOLS, WM_HINTS, the window
-// type and, for an owned window, WM_TRANSIENT_FOR.
-void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
+void SetTopLevelProperties(Connection& c, ::Window xWindow, Atom type, const Wnd* owner) {
     const std::string program = Connection::ProgramName();
     // Both parts are the program's name, as Wine names a program's windows:
     // desktops find the program's desktop entry by the class part, which a
@@ -94,13 +94,16 @@ void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
     classHint.res_class = const_cast<char*>(program.c_str());
     XSetClassHint(c.display, xWindow, &classHint);
 
+    // A manager may end a window's process by _NET_WM_PID, which means
+    // something only on the machine WM_CLIENT_MACHINE names: both, or
+    // neither when the host's name cannot be had (the window works alike).
     char host[256] = "";
-    gethostname(host, sizeof host - 1);
-    SetTextProperty(c, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
-
-    const unsigned long pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(c.display, xWindow, c.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        SetTextProperty(c, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+        const unsigned long pid = static_cast<unsigned long>(getpid());
+        XChangeProperty(c.display, xWindow, c.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
 
     Atom protocols[] = {c.atoms.WmDeleteWindow, c.atoms.NetWmPing};
     XSetWMProtocols(c.display, xWindow, protocols, 2);
@@ -111,13 +114,14 @@ void SetStandardProperties(Connection& c, const Wnd& window, ::Window xWindow) {
     hints.initial_state = NormalState;
     XSetWMHints(c.display, xWindow, &hints);
 
-    const unsigned long type = c.atoms.NetWmWindowTypeNormal;
+    const unsigned long typeItem = type;
     XChangeProperty(c.display, xWindow, c.atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
+                    reinterpret_cast<const unsigned char*>(&typeItem), 1);
 
-    if (WindowPtr owner = FindWindowQuietly(window.Owner))
-        XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
+    if (owner != nullptr) XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
 }
+
+namespace {
 
 // The window's icons as _NET_WM_ICON: width, height and the ARGB rows of
 // each size, largest first; with `all`, also the PNG pictures decoded only
@@ -224,7 +228,8 @@ public:
         const AfterFirstPaint later{state->XWindow, WindowIconsUndecoded(window),
                                     WindowCursor(window) == StockCursor::Arrow};
         try {
-            SetStandardProperties(c_, window, state->XWindow);
+            SetTopLevelProperties(c_, state->XWindow, c_.atoms.NetWmWindowTypeNormal,
+                                  FindWindowQuietly(window.Owner).get());
             SetIconProperty(c_, window, state->XWindow, false);
             if (later.Icons || later.Arrow) afterFirstPaint_.push_back(later);
         } catch (...) {
@@ -360,7 +365,7 @@ public:
         } catch (const std::length_error&) {
         }
     }
-    void ProcessEvents() override { TranslatePendingEvents(c_); }
+    void ProcessEvents() override { x11::ProcessEvents(c_); }
     void Wait(int timeoutMs) override {
         XFlush(c_.display);
         if (XEventsQueued(c_.display, QueuedAfterReading) > 0) return;

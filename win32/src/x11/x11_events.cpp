@@ -53,23 +53,13 @@ std::map<::Window, x11::OwnXWindow*>& OwnWindows() {
 }  // namespace
 
 bool x11::ReadFrameExtents(x11::Connection& connection, ::Window xWindow, RECT& frame) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool read = false;
-    x11::ErrorTrap trap(connection.display);
-    if (XGetWindowProperty(connection.display, xWindow, connection.atoms.NetFrameExtents, 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 4) {
-        const auto* widths = reinterpret_cast<unsigned long*>(data);
-        // The property lists left, right, top, bottom.
-        frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
-                     static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
-        read = true;
-    }
-    if (data != nullptr) XFree(data);
-    return read;
+    const std::vector<unsigned long> widths =
+        connection.ReadProperty32(xWindow, connection.atoms.NetFrameExtents, XA_CARDINAL, 4);
+    if (widths.size() != 4) return false;
+    // The property lists left, right, top, bottom.
+    frame = RECT{static_cast<LONG>(widths[0]), static_cast<LONG>(widths[2]),
+                 static_cast<LONG>(widths[1]), static_cast<LONG>(widths[3])};
+    return true;
 }
 
 namespace {
@@ -137,31 +127,16 @@ bool MeasureFrame(x11::Connection& connection, Wnd& window, RECT& frame) {
 // same burst of events as the frame.
 bool HeldInState(x11::Connection& connection, const Wnd& window) {
     const x11::Atoms& atoms = connection.atoms;
-    x11::ErrorTrap trap(connection.display);  // the window may be going
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool held = false;
-    if (XGetWindowProperty(connection.display, StateOf(window).XWindow, atoms.NetWmState, 0, 32,
-                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        type == XA_ATOM && format == 32) {
-        const auto* states = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            held = held || states[i] == atoms.NetWmStateMaximizedVert ||
-                   states[i] == atoms.NetWmStateMaximizedHorz ||
-                   states[i] == atoms.NetWmStateFullscreen || states[i] == atoms.NetWmStateShaded ||
-                   states[i] == atoms.NetWmStateHidden;
-    }
-    if (data != nullptr) XFree(data);
-    data = nullptr;
-    if (!held &&
-        XGetWindowProperty(connection.display, StateOf(window).XWindow, atoms.WmState, 0, 1, False,
-                           atoms.WmState, &type, &format, &count, &after, &data) == Success &&
-        type == atoms.WmState && format == 32 && count == 1)
-        held = *reinterpret_cast<const unsigned long*>(data) == IconicState;
-    if (data != nullptr) XFree(data);
-    return held;
+    const ::Window xWindow = StateOf(window).XWindow;
+    for (const unsigned long state :
+         connection.ReadProperty32(xWindow, atoms.NetWmState, XA_ATOM, 32))
+        if (state == atoms.NetWmStateMaximizedVert || state == atoms.NetWmStateMaximizedHorz ||
+            state == atoms.NetWmStateFullscreen || state == atoms.NetWmStateShaded ||
+            state == atoms.NetWmStateHidden)
+            return true;
+    const std::vector<unsigned long> wmState =
+        connection.ReadProperty32(xWindow, atoms.WmState, atoms.WmState, 1);
+    return wmState.size() == 1 && wmState[0] == IconicState;
 }
 
 // Sizes the client (and, for a window its manager let go, places it) so that
@@ -324,11 +299,7 @@ void OnClientMessage(x11::Connection& connection, const WindowPtr& window,
     if (protocol == connection.atoms.WmDeleteWindow) {
         report::CloseAsked(window->Handle);
     } else if (protocol == connection.atoms.NetWmPing) {
-        XEvent reply;
-        reply.xclient = event;
-        reply.xclient.window = connection.root;
-        XSendEvent(connection.display, connection.root, False,
-                   SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+        connection.AnswerPing(event);
     }
 }
 
@@ -360,7 +331,7 @@ void OnMapped(x11::Connection& connection, Wnd& window) {
 WPARAM VirtualKey(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return 'A' + (keysym - XK_a);
     if (keysym >= XK_A && keysym <= XK_Z) return 'A' + (keysym - XK_A);
-    if (keysym >= XK_F1 && keysym <= XK_F12) return 0x70 + (keysym - XK_F1);
+    if (keysym >= XK_F1 && keysym <= XK_F12) return VK_F1 + (keysym - XK_F1);
     switch (keysym) {
         case XK_Alt_L:
         case XK_Alt_R:
@@ -456,7 +427,7 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
 
 namespace win32::x11 {
 
-void TranslatePendingEvents(Connection& connection) {
+void ProcessEvents(Connection& connection) {
     while (XPending(connection.display) > 0) {
         XEvent event;
         XNextEvent(connection.display, &event);

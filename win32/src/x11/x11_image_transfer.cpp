@@ -83,7 +83,7 @@ public:
             block.MemFd >= 0 ? AttachFd(block.MemFd, segment) : AttachSegment(segment);
         if (!attached) {
             delete record;
-            connection_.ShmRefused();
+            connection_.StopUsingShm();
             return nullptr;
         }
         block.Record = record;

@@ -97,10 +97,18 @@ RECT PlaceMessageBox(const RECT* owner, const std::vector<RECT>& monitors, POINT
 
 namespace {
 
+// The box's metrics, in pixels.
 constexpr int kMargin = 16;
 constexpr int kMaxTextWidth = 420;
+constexpr int kMinBoxWidth = 240;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
+constexpr int kLineGap = 2;  // between the lines of the text
+// Without the "fixed" font the text goes in the GC's default font, whose
+// size is not asked: taken as the usual 6 x 13.
+constexpr int kFallbackCharWidth = 6;
+constexpr int kFallbackAscent = 11;
+constexpr int kFallbackLineHeight = 13 + kLineGap;
 
 class XMessageDialog : public MessageDialog, public OwnXWindow {
 public:
@@ -159,10 +167,7 @@ public:
                 if (static_cast<Atom>(event.xclient.data.l[0]) == c_.atoms.WmDeleteWindow) {
                     done_ = true;
                 } else if (static_cast<Atom>(event.xclient.data.l[0]) == c_.atoms.NetWmPing) {
-                    XEvent reply = event;
-                    reply.xclient.window = c_.root;
-                    XSendEvent(c_.display, c_.root, False,
-                               SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+                    c_.AnswerPing(event.xclient);
                 }
                 break;
             default:
@@ -173,7 +178,7 @@ public:
 private:
     int TextWidth(const std::string& s) const {
         return font_ != nullptr ? XTextWidth(font_, s.data(), static_cast<int>(s.size()))
-                                : static_cast<int>(s.size()) * 6;
+                                : static_cast<int>(s.size()) * kFallbackCharWidth;
     }
 
     // Greedy wrapping at blanks; a word wider than a line is cut where it must.
@@ -213,12 +218,13 @@ private:
     }
 
     void Layout(const std::string& caption) {
-        lineHeight_ = font_ != nullptr ? font_->ascent + font_->descent + 2 : 15;
+        lineHeight_ =
+            font_ != nullptr ? font_->ascent + font_->descent + kLineGap : kFallbackLineHeight;
         int textWidth = 0;
         for (const std::string& line : lines_) textWidth = std::max(textWidth, TextWidth(line));
         width_ = std::max({textWidth, kButtonWidth, std::min(TextWidth(caption), kMaxTextWidth)}) +
                  2 * kMargin;
-        width_ = std::max(width_, 240);
+        width_ = std::max(width_, kMinBoxWidth);
         height_ = kMargin + static_cast<int>(lines_.size()) * lineHeight_ + kMargin +
                   kButtonHeight + kMargin;
         button_ = RECT{(width_ - kButtonWidth) / 2, height_ - kMargin - kButtonHeight,
@@ -248,32 +254,14 @@ private:
         gc_ = XCreateGC(c_.display, window_, 0, nullptr);
         if (font_ != nullptr) XSetFont(c_.display, gc_, font_->fid);
 
-        XStoreName(c_.display, window_, caption.c_str());
-        XChangeProperty(c_.display, window_, c_.atoms.NetWmName, c_.atoms.Utf8String, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
-                        static_cast<int>(caption.size()));
-        const std::string program = Connection::ProgramName();
-        XClassHint classHint{const_cast<char*>(program.c_str()), const_cast<char*>("MessageBox")};
-        XSetClassHint(c_.display, window_, &classHint);
-        Atom protocols[] = {c_.atoms.WmDeleteWindow, c_.atoms.NetWmPing};
-        XSetWMProtocols(c_.display, window_, protocols, 2);
-        const unsigned long pid = static_cast<unsigned long>(getpid());
-        XChangeProperty(c_.display, window_, c_.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pid), 1);
-        const unsigned long type = c_.atoms.NetWmWindowTypeDialog;
-        XChangeProperty(c_.display, window_, c_.atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&type), 1);
+        SetTitleProperties(c_, window_, caption);
+        SetTopLevelProperties(c_, window_, c_.atoms.NetWmWindowTypeDialog, owner.get());
         XSizeHints size{};
         size.flags = PPosition | PMinSize | PMaxSize;
         size.min_width = size.max_width = width_;
         size.min_height = size.max_height = height_;
         XSetWMNormalHints(c_.display, window_, &size);
-        XWMHints hints{};
-        hints.flags = InputHint;
-        hints.input = True;
-        XSetWMHints(c_.display, window_, &hints);
         if (owner != nullptr) {
-            XSetTransientForHint(c_.display, window_, StateOf(*owner).XWindow);
             const unsigned long modal = c_.atoms.NetWmStateModal;
             XChangeProperty(c_.display, window_, c_.atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&modal), 1);
@@ -292,7 +280,7 @@ private:
         XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_BTNFACE)));
         XFillRectangle(d, window_, gc_, 0, 0, width_, height_);
         XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_WINDOWTEXT)));
-        const int ascent = font_ != nullptr ? font_->ascent : 11;
+        const int ascent = font_ != nullptr ? font_->ascent : kFallbackAscent;
         for (size_t i = 0; i < lines_.size(); ++i)
             XDrawString(d, window_, gc_, kMargin,
                         kMargin + ascent + static_cast<int>(i) * lineHeight_, lines_[i].data(),
@@ -316,7 +304,7 @@ private:
     HWND owner_;
     XFontStruct* font_ = nullptr;
     std::vector<std::string> lines_;
-    int lineHeight_ = 15, width_ = 0, height_ = 0;
+    int lineHeight_ = kFallbackLineHeight, width_ = 0, height_ = 0;
     RECT button_{};
     ::Window window_ = 0;
     GC gc_ = nullptr;
