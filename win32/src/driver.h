@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,12 @@ public:
     // Ends a Wait, or the next one; safe from any thread (PostMessage).
     virtual void Wake() = 0;
 };
+
+// A window's side as a display takes it: at least one pixel, and no more
+// than `largest` (its driver's LargestSize).
+inline LONG ClampSize(int size, LONG largest) {
+    return std::clamp<LONG>(size, 1, largest);
+}
 
 // One driver built into the program, as driver_list.cpp lists it.
 struct DriverEntry {

@@ -36,11 +36,6 @@ void ApplyText(Wnd& window, const char* text) {
     }
 }
 
-// A client size the display takes.
-LONG ClampSize(const Driver& driver, int size) {
-    return std::clamp<LONG>(size, 1, driver.LargestSize());
-}
-
 void DestroyNative(Wnd& window) {
     CurrentDriver().Destroy(window);
 }
@@ -410,8 +405,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFl
     const int x = move ? X : outer.left, y = move ? Y : outer.top;
     const int width = size ? std::max(cx, 0) : outer.right - outer.left;
     const int height = size ? std::max(cy, 0) : outer.bottom - outer.top;
-    const SIZE client{ClampSize(driver, width - frame.left - frame.right),
-                      ClampSize(driver, height - frame.top - frame.bottom)};
+    const SIZE client{ClampSize(width - frame.left - frame.right, driver.LargestSize()),
+                      ClampSize(height - frame.top - frame.bottom, driver.LargestSize())};
     if ((move || size) && driver.Exists(*window)) {
         std::optional<POINT> moveTo;
         std::optional<WindowSize> resizeTo;

@@ -217,9 +217,9 @@ public:
         attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask |
                                 PropertyChangeMask | KeyPressMask | KeyReleaseMask;
         const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-        state->XWindow =
-            c_.CreateTopLevel(outer.left, outer.top, ClampSize(width), ClampSize(height),
-                              CWBackPixmap | CWBitGravity | CWEventMask, attributes);
+        state->XWindow = c_.CreateTopLevel(outer.left, outer.top, ClampSize(width, LargestSize()),
+                                           ClampSize(height, LargestSize()),
+                                           CWBackPixmap | CWBitGravity | CWEventMask, attributes);
         state->XParent = c_.root;
         // The icon's large PNG pictures and the class cursor (the window's
         // pointer: without one the window shows its parent's, the frame's,
@@ -241,8 +241,8 @@ public:
         LearnFrameExtents(c_, *state, created.Frame);
         const RECT& frame = created.Frame;
         created.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
-        created.ClientSize = SIZE{ClampSize(width - frame.left - frame.right),
-                                  ClampSize(height - frame.top - frame.bottom)};
+        created.ClientSize = SIZE{ClampSize(width - frame.left - frame.right, LargestSize()),
+                                  ClampSize(height - frame.top - frame.bottom, LargestSize())};
         // Once the manager has answered the frame request: placed as well as
         // sized, as it may move the unmapped window meanwhile (openbox does,
         // under a rule of its own) and takes it where it finds it at mapping.

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -41,11 +40,8 @@ struct XWindowState : NativeWindow {
     int ShadowMargin = 0;
 };
 
-constexpr int kMaxXSize = 32767;  // X11 sizes are 16-bit
-// A window's side as X takes it: at least one pixel, and no more than 16 bits.
-inline int ClampSize(int size) {
-    return std::clamp(size, 1, kMaxXSize);
-}
+// The X11 driver's LargestSize: X11 sizes are 16-bit.
+constexpr LONG kMaxXSize = 32767;
 
 XWindowState& StateOf(Wnd& window);
 const XWindowState& StateOf(const Wnd& window);

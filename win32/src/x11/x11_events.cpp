@@ -147,8 +147,8 @@ void KeepOuterRect(x11::Connection& connection, const WindowPtr& window) {
     if (!state.KeepOuter || state.XWindow == 0 || HeldInState(connection, *window)) return;
     const RECT& kept = state.KeptOuter;
     const RECT& frame = window->Frame;
-    const SIZE client{x11::ClampSize(kept.right - kept.left - frame.left - frame.right),
-                      x11::ClampSize(kept.bottom - kept.top - frame.top - frame.bottom)};
+    const SIZE client{ClampSize(kept.right - kept.left - frame.left - frame.right, x11::kMaxXSize),
+                      ClampSize(kept.bottom - kept.top - frame.top - frame.bottom, x11::kMaxXSize)};
     const RECT outer = window->OuterRect();
     const bool move = state.KeepOrigin && (outer.left != kept.left || outer.top != kept.top);
     if (!move && client.cx == window->ClientSize.cx && client.cy == window->ClientSize.cy) return;
