@@ -141,7 +141,6 @@ Connection::Connection(Display* d, const XVisualInfo& chosen, const PixelFormat&
         {&atoms.NetWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
         {&atoms.NetWmState, "_NET_WM_STATE"},
         {&atoms.NetWmStateModal, "_NET_WM_STATE_MODAL"},
-        {&atoms.NetActiveWindow, "_NET_ACTIVE_WINDOW"},
         {&atoms.NetWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
         {&atoms.NetWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
         {&atoms.NetWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},

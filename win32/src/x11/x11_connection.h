@@ -20,7 +20,7 @@ struct Atoms {
     Atom NetWmPing, NetWmName, NetWmIconName, NetWmIcon, Utf8String, NetWmPid;
     Atom NetFrameExtents, NetRequestFrameExtents, NetSupportingWmCheck, NetSupported;
     Atom NetWmWindowType, NetWmWindowTypeNormal, NetWmWindowTypeDialog;
-    Atom NetWmState, NetWmStateModal, NetActiveWindow;
+    Atom NetWmState, NetWmStateModal;
     // The states a manager holds a window in, whatever size the program asks.
     Atom NetWmStateMaximizedVert, NetWmStateMaximizedHorz, NetWmStateFullscreen;
     Atom NetWmStateShaded, NetWmStateHidden;

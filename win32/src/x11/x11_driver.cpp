@@ -69,22 +69,24 @@ std::string Latin1FromAnsi(std::string text) {
     return text;
 }
 
-void SetTextProperty(Connection& c, ::Window w, Atom property, Atom type, const std::string& v) {
-    XChangeProperty(c.display, w, property, type, 8, PropModeReplace,
+void SetTextProperty(Connection& connection, ::Window w, Atom property, Atom type,
+                     const std::string& v) {
+    XChangeProperty(connection.display, w, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size()));
 }
 
 }  // namespace
 
-void SetTitleProperties(Connection& c, ::Window w, const std::string& text) {
+void SetTitleProperties(Connection& connection, ::Window w, const std::string& text) {
     const std::string utf8 = Utf8FromAnsi(text), latin1 = Latin1FromAnsi(text);
-    SetTextProperty(c, w, c.atoms.NetWmName, c.atoms.Utf8String, utf8);
-    SetTextProperty(c, w, c.atoms.NetWmIconName, c.atoms.Utf8String, utf8);
-    SetTextProperty(c, w, XA_WM_NAME, XA_STRING, latin1);
-    SetTextProperty(c, w, XA_WM_ICON_NAME, XA_STRING, latin1);
+    SetTextProperty(connection, w, connection.atoms.NetWmName, connection.atoms.Utf8String, utf8);
+    SetTextProperty(connection, w, connection.atoms.NetWmIconName, connection.atoms.Utf8String,
+                    utf8);
+    SetTextProperty(connection, w, XA_WM_NAME, XA_STRING, latin1);
+    SetTextProperty(connection, w, XA_WM_ICON_NAME, XA_STRING, latin1);
 }
 
-void SetTopLevelProperties(Connection& c, ::Window xWindow, Atom type, const Wnd* owner) {
+void SetTopLevelProperties(Connection& connection, ::Window xWindow, Atom type, const Wnd* owner) {
     const std::string program = Connection::ProgramName();
     // Both parts are the program's name, as Wine names a program's windows:
     // desktops find the program's desktop entry by the class part, which a
@@ -92,33 +94,34 @@ void SetTopLevelProperties(Connection& c, ::Window xWindow, Atom type, const Wnd
     XClassHint classHint;
     classHint.res_name = const_cast<char*>(program.c_str());
     classHint.res_class = const_cast<char*>(program.c_str());
-    XSetClassHint(c.display, xWindow, &classHint);
+    XSetClassHint(connection.display, xWindow, &classHint);
 
     // A manager may end a window's process by _NET_WM_PID, which means
     // something only on the machine WM_CLIENT_MACHINE names: both, or
     // neither when the host's name cannot be had (the window works alike).
     char host[256] = "";
     if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
-        SetTextProperty(c, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+        SetTextProperty(connection, xWindow, XA_WM_CLIENT_MACHINE, XA_STRING, host);
         const unsigned long pid = static_cast<unsigned long>(getpid());
-        XChangeProperty(c.display, xWindow, c.atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        XChangeProperty(connection.display, xWindow, connection.atoms.NetWmPid, XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     }
 
-    Atom protocols[] = {c.atoms.WmDeleteWindow, c.atoms.NetWmPing};
-    XSetWMProtocols(c.display, xWindow, protocols, 2);
+    Atom protocols[] = {connection.atoms.WmDeleteWindow, connection.atoms.NetWmPing};
+    XSetWMProtocols(connection.display, xWindow, protocols, 2);
 
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
-    XSetWMHints(c.display, xWindow, &hints);
+    XSetWMHints(connection.display, xWindow, &hints);
 
     const unsigned long typeItem = type;
-    XChangeProperty(c.display, xWindow, c.atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&typeItem), 1);
+    XChangeProperty(connection.display, xWindow, connection.atoms.NetWmWindowType, XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&typeItem), 1);
 
-    if (owner != nullptr) XSetTransientForHint(c.display, xWindow, StateOf(*owner).XWindow);
+    if (owner != nullptr)
+        XSetTransientForHint(connection.display, xWindow, StateOf(*owner).XWindow);
 }
 
 namespace {
@@ -126,10 +129,10 @@ namespace {
 // The window's icons as _NET_WM_ICON: width, height and the ARGB rows of
 // each size, largest first; with `all`, also the PNG pictures decoded only
 // now. Without icons the property goes, and the manager shows its own.
-void SetIconProperty(Connection& c, const Wnd& window, ::Window xWindow, bool all) {
+void SetIconProperty(Connection& connection, const Wnd& window, ::Window xWindow, bool all) {
     const std::vector<const IconImage*> images = WindowIconImages(window, all);
     if (images.empty()) {
-        XDeleteProperty(c.display, xWindow, c.atoms.NetWmIcon);
+        XDeleteProperty(connection.display, xWindow, connection.atoms.NetWmIcon);
         return;
     }
     // Through XCB, which takes format-32 data as 32-bit values: Xlib would
@@ -146,13 +149,13 @@ void SetIconProperty(Connection& c, const Wnd& window, ::Window xWindow, bool al
         data.insert(data.end(), image->Pixels.begin(), image->Pixels.end());
     }
     ReleaseDecodedPictures(window);
-    xcb_connection_t* xcb = XGetXCBConnection(c.display);
+    xcb_connection_t* xcb = XGetXCBConnection(connection.display);
     xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(xWindow),
-                        static_cast<xcb_atom_t>(c.atoms.NetWmIcon), XCB_ATOM_CARDINAL, 32,
+                        static_cast<xcb_atom_t>(connection.atoms.NetWmIcon), XCB_ATOM_CARDINAL, 32,
                         static_cast<uint32_t>(data.size()), data.data());
 }
 
-void SetSizeHints(Connection& c, const Wnd& window, ::Window xWindow, POINT outerOrigin,
+void SetSizeHints(Connection& connection, const Wnd& window, ::Window xWindow, POINT outerOrigin,
                   SIZE client, bool positioned) {
     XSizeHints hints{};
     hints.flags = PSize | USSize | PWinGravity;
@@ -168,40 +171,42 @@ void SetSizeHints(Connection& c, const Wnd& window, ::Window xWindow, POINT oute
         hints.min_width = hints.max_width = client.cx;
         hints.min_height = hints.max_height = client.cy;
     }
-    XSetWMNormalHints(c.display, xWindow, &hints);
+    XSetWMNormalHints(connection.display, xWindow, &hints);
 }
 
 // Asks the manager how wide its frame will be, before the window is mapped,
 // so the client size can make the outer size come out as asked.
-void LearnFrameExtents(Connection& c, XWindowState& state, RECT& frame) {
+void LearnFrameExtents(Connection& connection, XWindowState& state, RECT& frame) {
     const ::Window xWindow = state.XWindow;
-    if (!c.WindowManagerRunning() || !c.ManagerSupports(c.atoms.NetRequestFrameExtents)) return;
+    if (!connection.WindowManagerRunning() ||
+        !connection.ManagerSupports(connection.atoms.NetRequestFrameExtents))
+        return;
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = xWindow;
-    request.xclient.message_type = c.atoms.NetRequestFrameExtents;
+    request.xclient.message_type = connection.atoms.NetRequestFrameExtents;
     request.xclient.format = 32;
-    XSendEvent(c.display, c.root, False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &request);
-    XFlush(c.display);
+    XSendEvent(connection.display, connection.root, False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &request);
+    XFlush(connection.display);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameExtentsWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         XEvent event;
         // Only this window's property changes are taken out of the queue.
-        while (XCheckTypedWindowEvent(c.display, xWindow, PropertyNotify, &event)) {
-            if (event.xproperty.atom == c.atoms.NetFrameExtents) {
-                if (ReadFrameExtents(c, xWindow, frame)) state.FrameKnown = true;
+        while (XCheckTypedWindowEvent(connection.display, xWindow, PropertyNotify, &event)) {
+            if (event.xproperty.atom == connection.atoms.NetFrameExtents) {
+                if (ReadFrameExtents(connection, xWindow, frame)) state.FrameKnown = true;
                 return;
             }
         }
-        WaitForServer(c, 10);
+        WaitForServer(connection, 10);
     }
 }
 
 class X11Driver : public Driver {
 public:
-    explicit X11Driver(Connection& connection) : c_(connection) {}
+    explicit X11Driver(Connection& connection) : connection_(connection) {}
 
     const char* Name() const override { return "x11"; }
     LONG LargestSize() const override { return kMaxXSize; }
@@ -217,10 +222,11 @@ public:
         attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask |
                                 PropertyChangeMask | KeyPressMask | KeyReleaseMask;
         const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-        state->XWindow = c_.CreateTopLevel(outer.left, outer.top, ClampSize(width, LargestSize()),
-                                           ClampSize(height, LargestSize()),
-                                           CWBackPixmap | CWBitGravity | CWEventMask, attributes);
-        state->XParent = c_.root;
+        state->XWindow =
+            connection_.CreateTopLevel(outer.left, outer.top, ClampSize(width, LargestSize()),
+                                       ClampSize(height, LargestSize()),
+                                       CWBackPixmap | CWBitGravity | CWEventMask, attributes);
+        state->XParent = connection_.root;
         // The icon's large PNG pictures and the class cursor (the window's
         // pointer: without one the window shows its parent's, the frame's,
         // which may be a resize arrow) come once its first picture has gone
@@ -228,17 +234,18 @@ public:
         const AfterFirstPaint later{state->XWindow, WindowIconsUndecoded(window),
                                     WindowCursor(window) == StockCursor::Arrow};
         try {
-            SetTopLevelProperties(c_, state->XWindow, c_.atoms.NetWmWindowTypeNormal,
+            SetTopLevelProperties(connection_, state->XWindow,
+                                  connection_.atoms.NetWmWindowTypeNormal,
                                   FindWindowQuietly(window.Owner).get());
-            SetIconProperty(c_, window, state->XWindow, false);
+            SetIconProperty(connection_, window, state->XWindow, false);
             if (later.Icons || later.Arrow) afterFirstPaint_.push_back(later);
         } catch (...) {
             // No window is made: none is left on the display either.
-            XDestroyWindow(c_.display, state->XWindow);
+            XDestroyWindow(connection_.display, state->XWindow);
             throw;
         }
         CreatedWindow created;
-        LearnFrameExtents(c_, *state, created.Frame);
+        LearnFrameExtents(connection_, *state, created.Frame);
         const RECT& frame = created.Frame;
         created.ClientOrigin = POINT{outer.left + frame.left, outer.top + frame.top};
         created.ClientSize = SIZE{ClampSize(width - frame.left - frame.right, LargestSize()),
@@ -249,14 +256,14 @@ public:
         // Otherwise the window is as made: a request now would only race with
         // the manager's taking it (weston's then puts it at the screen's corner).
         if (state->FrameKnown) {
-            state->LastConfigureRequest = NextRequest(c_.display);
-            XMoveResizeWindow(c_.display, state->XWindow, outer.left, outer.top,
+            state->LastConfigureRequest = NextRequest(connection_.display);
+            XMoveResizeWindow(connection_.display, state->XWindow, outer.left, outer.top,
                               created.ClientSize.cx, created.ClientSize.cy);
         }
         state->KeptOuter = RECT{outer.left, outer.top, outer.left + width, outer.top + height};
         state->KeepOuter = true;
-        SetSizeHints(c_, window, state->XWindow, POINT{outer.left, outer.top}, created.ClientSize,
-                     positioned);
+        SetSizeHints(connection_, window, state->XWindow, POINT{outer.left, outer.top},
+                     created.ClientSize, positioned);
         created.Native = std::move(state);
         return created;
     }
@@ -272,13 +279,13 @@ public:
             std::remove_if(afterFirstPaint_.begin(), afterFirstPaint_.end(),
                            [&](const AfterFirstPaint& later) { return later.XWindow == xWindow; }),
             afterFirstPaint_.end());
-        XDestroyWindow(c_.display, StateOf(window).XWindow);
-        XFlush(c_.display);
+        XDestroyWindow(connection_.display, StateOf(window).XWindow);
+        XFlush(connection_.display);
         StateOf(window).XWindow = 0;
     }
 
     void SetText(Wnd& window) override {
-        if (Exists(window)) SetTitleProperties(c_, StateOf(window).XWindow, window.Text);
+        if (Exists(window)) SetTitleProperties(connection_, StateOf(window).XWindow, window.Text);
     }
 
     void SetIcon(const Wnd& window) override {
@@ -288,7 +295,7 @@ public:
         const bool firstPaintDone = std::none_of(
             afterFirstPaint_.begin(), afterFirstPaint_.end(),
             [&](const AfterFirstPaint& later) { return later.XWindow == xWindow && later.Icons; });
-        SetIconProperty(c_, window, xWindow, firstPaintDone);
+        SetIconProperty(connection_, window, xWindow, firstPaintDone);
     }
 
     void Show(Wnd& window, bool activate) override {
@@ -296,18 +303,18 @@ public:
         // Without a manager nobody gives the new window the keyboard; Win32
         // would. It can take it once mapped (x11_events.cpp).
         state.FocusWhenMapped = activate;
-        XMapWindow(c_.display, state.XWindow);
-        XFlush(c_.display);
+        XMapWindow(connection_.display, state.XWindow);
+        XFlush(connection_.display);
     }
 
     void Hide(Wnd& window, bool withdraw) override {
         if (Exists(window)) {
             if (withdraw)
-                XWithdrawWindow(c_.display, StateOf(window).XWindow, c_.screen);
+                XWithdrawWindow(connection_.display, StateOf(window).XWindow, connection_.screen);
             else
-                XUnmapWindow(c_.display, StateOf(window).XWindow);
+                XUnmapWindow(connection_.display, StateOf(window).XWindow);
         }
-        XFlush(c_.display);
+        XFlush(connection_.display);
     }
 
     void Place(Wnd& window, std::optional<POINT> moveTo,
@@ -322,7 +329,7 @@ public:
             changes.width = resizeTo->Client.cx;
             changes.height = resizeTo->Client.cy;
         }
-        state.LastConfigureRequest = NextRequest(c_.display);
+        state.LastConfigureRequest = NextRequest(connection_.display);
         if (moveTo) {
             const LONG width = state.KeptOuter.right - state.KeptOuter.left;
             const LONG height = state.KeptOuter.bottom - state.KeptOuter.top;
@@ -334,28 +341,28 @@ public:
             state.KeepOuter = true;
             state.KeepOrigin = false;
         }
-        XConfigureWindow(c_.display, state.XWindow,
+        XConfigureWindow(connection_.display, state.XWindow,
                          (moveTo ? CWX | CWY : 0) | (resizeTo ? CWWidth | CWHeight : 0), &changes);
-        XFlush(c_.display);
+        XFlush(connection_.display);
     }
 
     void Focus(Wnd& window) override {
         XWindowState& state = StateOf(window);
         if (!state.Mapped) return;
-        ErrorTrap trap(c_.display);  // the window may go unviewable meanwhile
-        XSetInputFocus(c_.display, state.XWindow, RevertToParent, CurrentTime);
+        ErrorTrap trap(connection_.display);  // the window may go unviewable meanwhile
+        XSetInputFocus(connection_.display, state.XWindow, RevertToParent, CurrentTime);
     }
 
     std::unique_ptr<WindowCanvas> Canvas(Wnd& window, const ClientRegion& clip) override;
     std::unique_ptr<MessageDialog> OpenMessageDialog(HWND owner, const std::string& caption,
                                                      const std::string& text) override {
-        return x11::OpenMessageDialog(c_, owner, caption, text);
+        return x11::OpenMessageDialog(connection_, owner, caption, text);
     }
 
-    PixelBlockLender* PixelLender() override { return &BlockLender(c_); }
+    PixelBlockLender* PixelLender() override { return &BlockLender(connection_); }
 
     void Flush() override {
-        XFlush(c_.display);
+        XFlush(connection_.display);
         if (afterFirstPaint_.empty()) return;
         // Without the memory for them now, the icons and the arrow come at a
         // later flush: the picture already sent is what matters.
@@ -365,11 +372,11 @@ public:
         } catch (const std::length_error&) {
         }
     }
-    void ProcessEvents() override { x11::ProcessEvents(c_); }
+    void ProcessEvents() override { x11::ProcessEvents(connection_); }
     void Wait(int timeoutMs) override {
-        XFlush(c_.display);
-        if (XEventsQueued(c_.display, QueuedAfterReading) > 0) return;
-        wake_.WaitWith(ConnectionNumber(c_.display), timeoutMs);
+        XFlush(connection_.display);
+        if (XEventsQueued(connection_.display, QueuedAfterReading) > 0) return;
+        wake_.WaitWith(ConnectionNumber(connection_.display), timeoutMs);
     }
     void Wake() override { wake_.Wake(); }
 
@@ -398,18 +405,18 @@ private:
                 waiting.push_back(later);
                 continue;
             }
-            if (later.Icons) SetIconProperty(c_, *window, later.XWindow, true);
+            if (later.Icons) SetIconProperty(connection_, *window, later.XWindow, true);
             if (later.Arrow) {
-                if (arrow_ == None) arrow_ = XCreateFontCursor(c_.display, XC_left_ptr);
-                XDefineCursor(c_.display, later.XWindow, arrow_);
+                if (arrow_ == None) arrow_ = XCreateFontCursor(connection_.display, XC_left_ptr);
+                XDefineCursor(connection_.display, later.XWindow, arrow_);
             }
             sent = true;
         }
         afterFirstPaint_.swap(waiting);
-        if (sent) XFlush(c_.display);
+        if (sent) XFlush(connection_.display);
     }
 
-    Connection& c_;
+    Connection& connection_;
     WakeSignal wake_;
     ::Cursor arrow_ = None;
     std::vector<AfterFirstPaint> afterFirstPaint_;
@@ -419,37 +426,39 @@ private:
 class X11Canvas : public WindowCanvas {
 public:
     X11Canvas(Connection& connection, ::Window window, const ClientRegion& clip)
-        : c_(connection), window_(window), gc_(XCreateGC(c_.display, window, 0, nullptr)) {
-        XSetGraphicsExposures(c_.display, gc_, False);
+        : connection_(connection),
+          window_(window),
+          gc_(XCreateGC(connection_.display, window, 0, nullptr)) {
+        XSetGraphicsExposures(connection_.display, gc_, False);
         std::vector<XRectangle> boxes;
         for (const RECT& rect : clip.Rects())
             boxes.push_back(XRectangle{static_cast<short>(rect.left), static_cast<short>(rect.top),
                                        static_cast<unsigned short>(rect.right - rect.left),
                                        static_cast<unsigned short>(rect.bottom - rect.top)});
-        XSetClipRectangles(c_.display, gc_, 0, 0, boxes.data(), static_cast<int>(boxes.size()),
-                           Unsorted);
+        XSetClipRectangles(connection_.display, gc_, 0, 0, boxes.data(),
+                           static_cast<int>(boxes.size()), Unsorted);
     }
-    ~X11Canvas() override { XFreeGC(c_.display, gc_); }
+    ~X11Canvas() override { XFreeGC(connection_.display, gc_); }
     X11Canvas(const X11Canvas&) = delete;
     X11Canvas& operator=(const X11Canvas&) = delete;
 
     void Fill(const RECT& rect, COLORREF color) override {
-        XSetForeground(c_.display, gc_, c_.PixelFor(color));
-        XFillRectangle(c_.display, window_, gc_, rect.left, rect.top, rect.right - rect.left,
-                       rect.bottom - rect.top);
+        XSetForeground(connection_.display, gc_, connection_.PixelFor(color));
+        XFillRectangle(connection_.display, window_, gc_, rect.left, rect.top,
+                       rect.right - rect.left, rect.bottom - rect.top);
     }
     bool Put(const Bitmap& source, int sx, int sy, int x, int y, int cx, int cy) override {
-        return PutBitmap(c_, window_, gc_, source, sx, sy, x, y, cx, cy);
+        return PutBitmap(connection_, window_, gc_, source, sx, sy, x, y, cx, cy);
     }
 
 private:
-    Connection& c_;
+    Connection& connection_;
     const ::Window window_;
     const GC gc_;
 };
 
 std::unique_ptr<WindowCanvas> X11Driver::Canvas(Wnd& window, const ClientRegion& clip) {
-    return std::make_unique<X11Canvas>(c_, StateOf(window).XWindow, clip);
+    return std::make_unique<X11Canvas>(connection_, StateOf(window).XWindow, clip);
 }
 
 Driver* Open(std::string& failure) {

@@ -54,13 +54,13 @@ extern const DriverEntry kDriverEntry;
 
 // The title of a top-level X window, in the ANSI code page: _NET_WM_NAME and
 // _NET_WM_ICON_NAME in UTF-8, WM_NAME and WM_ICON_NAME in Latin-1.
-void SetTitleProperties(Connection& c, ::Window xWindow, const std::string& title);
+void SetTitleProperties(Connection& connection, ::Window xWindow, const std::string& title);
 // What every top-level X window of the program says of itself: WM_CLASS
 // (both parts the program's name, as Wine names a program's windows, so
 // that desktops find the program's entry by it), WM_CLIENT_MACHINE with
 // _NET_WM_PID, WM_PROTOCOLS, WM_HINTS, the window `type` and, for an owned
 // window, WM_TRANSIENT_FOR.
-void SetTopLevelProperties(Connection& c, ::Window xWindow, Atom type, const Wnd* owner);
+void SetTopLevelProperties(Connection& connection, ::Window xWindow, Atom type, const Wnd* owner);
 
 // Translates every X event that has already arrived (x11_events.cpp).
 void ProcessEvents(Connection& connection);

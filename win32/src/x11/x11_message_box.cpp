@@ -39,11 +39,11 @@ bool Holds(const RECT& r, POINT p) {
 
 }  // namespace
 
-std::vector<RECT> Monitors(Connection& c) {
+std::vector<RECT> Monitors(Connection& connection) {
     // Xinerama tells the heads of a screen made of several, and a server with
     // RandR answers it with RandR's monitors: what managers place windows by.
     std::vector<RECT> monitors;
-    xcb_connection_t* xcb = XGetXCBConnection(c.display);
+    xcb_connection_t* xcb = XGetXCBConnection(connection.display);
     const xcb_query_extension_reply_t* xinerama = xcb_get_extension_data(xcb, &xcb_xinerama_id);
     if (xinerama != nullptr && xinerama->present) {
         xcb_xinerama_query_screens_reply_t* reply =
@@ -59,8 +59,8 @@ std::vector<RECT> Monitors(Connection& c) {
         }
     }
     if (monitors.empty())
-        monitors.push_back(
-            RECT{0, 0, DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen)});
+        monitors.push_back(RECT{0, 0, DisplayWidth(connection.display, connection.screen),
+                                DisplayHeight(connection.display, connection.screen)});
     return monitors;
 }
 
@@ -112,11 +112,13 @@ constexpr int kFallbackLineHeight = 13 + kLineGap;
 
 class XMessageDialog : public MessageDialog, public OwnXWindow {
 public:
-    XMessageDialog(Connection& c, HWND owner, const std::string& caption, const std::string& text)
-        : c_(c), owner_(owner) {
-        font_ = XLoadQueryFont(c.display, "fixed");
+    XMessageDialog(Connection& connection, HWND owner, const std::string& caption,
+                   const std::string& text)
+        : connection_(connection), owner_(owner) {
+        font_ = XLoadQueryFont(connection.display, "fixed");
         if (font_ == nullptr)
-            font_ = XQueryFont(c.display, XGContextFromGC(DefaultGC(c.display, c.screen)));
+            font_ = XQueryFont(connection.display,
+                               XGContextFromGC(DefaultGC(connection.display, connection.screen)));
         lines_ = Wrap(text);
         Layout(caption);
         Create(caption);
@@ -124,10 +126,10 @@ public:
 
     ~XMessageDialog() override {
         RemoveOwnXWindow(window_);
-        XFreeGC(c_.display, gc_);
-        if (!destroyed_) XDestroyWindow(c_.display, window_);
-        if (font_ != nullptr) XFreeFont(c_.display, font_);
-        XFlush(c_.display);
+        XFreeGC(connection_.display, gc_);
+        if (!destroyed_) XDestroyWindow(connection_.display, window_);
+        if (font_ != nullptr) XFreeFont(connection_.display, font_);
+        XFlush(connection_.display);
     }
 
     bool Done() const override { return done_; }
@@ -142,8 +144,8 @@ public:
                 destroyed_ = done_ = true;
                 break;
             case MapNotify: {
-                ErrorTrap trap(c_.display);
-                XSetInputFocus(c_.display, window_, RevertToParent, CurrentTime);
+                ErrorTrap trap(connection_.display);
+                XSetInputFocus(connection_.display, window_, RevertToParent, CurrentTime);
                 break;
             }
             case KeyPress: {
@@ -163,11 +165,13 @@ public:
                 Draw();
                 break;
             case ClientMessage:
-                if (event.xclient.message_type != c_.atoms.WmProtocols) break;
-                if (static_cast<Atom>(event.xclient.data.l[0]) == c_.atoms.WmDeleteWindow) {
+                if (event.xclient.message_type != connection_.atoms.WmProtocols) break;
+                if (static_cast<Atom>(event.xclient.data.l[0]) ==
+                    connection_.atoms.WmDeleteWindow) {
                     done_ = true;
-                } else if (static_cast<Atom>(event.xclient.data.l[0]) == c_.atoms.NetWmPing) {
-                    c_.AnswerPing(event.xclient);
+                } else if (static_cast<Atom>(event.xclient.data.l[0]) ==
+                           connection_.atoms.NetWmPing) {
+                    connection_.AnswerPing(event.xclient);
                 }
                 break;
             default:
@@ -238,37 +242,39 @@ private:
         ::Window rootReturn, child;
         int rootX, rootY, winX, winY;
         unsigned mask;
-        if (XQueryPointer(c_.display, c_.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY,
-                          &mask))
+        if (XQueryPointer(connection_.display, connection_.root, &rootReturn, &child, &rootX,
+                          &rootY, &winX, &winY, &mask))
             pointer = POINT{rootX, rootY};
         // Over its owner, but always where the user can see it: an owner far
         // larger than the screen (or mostly off it) must not hide the box.
-        const RECT place = PlaceMessageBox(owner != nullptr ? &outer : nullptr, Monitors(c_),
-                                           pointer, width_, height_);
+        const RECT place = PlaceMessageBox(owner != nullptr ? &outer : nullptr,
+                                           Monitors(connection_), pointer, width_, height_);
         const int x = place.left, y = place.top;
         XSetWindowAttributes attributes{};
-        attributes.background_pixel = c_.PixelFor(GetSysColor(COLOR_BTNFACE));
+        attributes.background_pixel = connection_.PixelFor(GetSysColor(COLOR_BTNFACE));
         attributes.event_mask =
             ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-        window_ = c_.CreateTopLevel(x, y, width_, height_, CWBackPixel | CWEventMask, attributes);
-        gc_ = XCreateGC(c_.display, window_, 0, nullptr);
-        if (font_ != nullptr) XSetFont(c_.display, gc_, font_->fid);
+        window_ = connection_.CreateTopLevel(x, y, width_, height_, CWBackPixel | CWEventMask,
+                                             attributes);
+        gc_ = XCreateGC(connection_.display, window_, 0, nullptr);
+        if (font_ != nullptr) XSetFont(connection_.display, gc_, font_->fid);
 
-        SetTitleProperties(c_, window_, caption);
-        SetTopLevelProperties(c_, window_, c_.atoms.NetWmWindowTypeDialog, owner.get());
+        SetTitleProperties(connection_, window_, caption);
+        SetTopLevelProperties(connection_, window_, connection_.atoms.NetWmWindowTypeDialog,
+                              owner.get());
         XSizeHints size{};
         size.flags = PPosition | PMinSize | PMaxSize;
         size.min_width = size.max_width = width_;
         size.min_height = size.max_height = height_;
-        XSetWMNormalHints(c_.display, window_, &size);
+        XSetWMNormalHints(connection_.display, window_, &size);
         if (owner != nullptr) {
-            const unsigned long modal = c_.atoms.NetWmStateModal;
-            XChangeProperty(c_.display, window_, c_.atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&modal), 1);
+            const unsigned long modal = connection_.atoms.NetWmStateModal;
+            XChangeProperty(connection_.display, window_, connection_.atoms.NetWmState, XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
         }
         AddOwnXWindow(window_, this);
-        XMapRaised(c_.display, window_);
-        XFlush(c_.display);
+        XMapRaised(connection_.display, window_);
+        XFlush(connection_.display);
     }
 
     bool OnButton(int x, int y) const {
@@ -276,23 +282,23 @@ private:
     }
 
     void Draw() {
-        Display* d = c_.display;
-        XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_BTNFACE)));
+        Display* d = connection_.display;
+        XSetForeground(d, gc_, connection_.PixelFor(GetSysColor(COLOR_BTNFACE)));
         XFillRectangle(d, window_, gc_, 0, 0, width_, height_);
-        XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_WINDOWTEXT)));
+        XSetForeground(d, gc_, connection_.PixelFor(GetSysColor(COLOR_WINDOWTEXT)));
         const int ascent = font_ != nullptr ? font_->ascent : kFallbackAscent;
         for (size_t i = 0; i < lines_.size(); ++i)
             XDrawString(d, window_, gc_, kMargin,
                         kMargin + ascent + static_cast<int>(i) * lineHeight_, lines_[i].data(),
                         static_cast<int>(lines_[i].size()));
         const int bw = button_.right - button_.left, bh = button_.bottom - button_.top;
-        XSetForeground(
-            d, gc_,
-            c_.PixelFor(pressed_ ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNHIGHLIGHT)));
+        XSetForeground(d, gc_,
+                       connection_.PixelFor(pressed_ ? GetSysColor(COLOR_BTNSHADOW)
+                                                     : GetSysColor(COLOR_BTNHIGHLIGHT)));
         XFillRectangle(d, window_, gc_, button_.left, button_.top, bw, bh);
-        XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_WINDOWFRAME)));
+        XSetForeground(d, gc_, connection_.PixelFor(GetSysColor(COLOR_WINDOWFRAME)));
         XDrawRectangle(d, window_, gc_, button_.left, button_.top, bw - 1, bh - 1);
-        XSetForeground(d, gc_, c_.PixelFor(GetSysColor(COLOR_BTNTEXT)));
+        XSetForeground(d, gc_, connection_.PixelFor(GetSysColor(COLOR_BTNTEXT)));
         const char* label = "OK";
         const int labelWidth = TextWidth(label);
         XDrawString(d, window_, gc_, button_.left + (bw - labelWidth) / 2,
@@ -300,7 +306,7 @@ private:
         XFlush(d);
     }
 
-    Connection& c_;
+    Connection& connection_;
     HWND owner_;
     XFontStruct* font_ = nullptr;
     std::vector<std::string> lines_;
