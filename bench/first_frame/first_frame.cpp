@@ -23,7 +23,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,6 +38,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "manager_probe.h"
+#include "private_x_server.h"
 
 namespace {
 
@@ -81,39 +83,26 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execv(argp[0], argp.data());
+        execvp(argp[0], argp.data());
         _exit(127);
     }
     return pid;
 }
 
+// The private X server (tests/support/private_x_server.h), white root.
 struct Xvfb {
     pid_t Pid = -1;
     std::string Display;
 
     Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) Die("pipe failed");
-        Pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                     "1024x768x24", "-nolisten", "tcp", "-wr", "-noreset"},
-                    "");
-        serverPid = Pid;
-        close(fds[1]);
-        std::string text;
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32];
-        while (text.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (text.find('\n') == std::string::npos) Die("Xvfb did not start");
-        Display = ":" + std::to_string(std::stoi(text));
+        const testing_support::PrivateXServer server = testing_support::StartPrivateXServer(
+            {"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-wr", "-noreset"});
+        if (server.Pid <= 0) Die("Xvfb did not start");
+        Pid = serverPid = server.Pid;
+        Display = server.Display;
     }
     ~Xvfb() {
-        kill(Pid, SIGTERM);
-        waitpid(Pid, nullptr, 0);
+        testing_support::StopProcess(Pid);
         serverPid = -1;
     }
 };
@@ -170,21 +159,12 @@ Window FindMapped(Display* dpy) {
     return found;
 }
 
-Window ParentOf(Display* dpy, Window w) {
-    Window root = None, parent = None, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return None;
-    if (children) XFree(children);
-    return parent;
-}
-
-// The manager on the server, ready once it manages a window of ours: it names
-// its check window before it handles requests to map, and a window mapped in
-// between is never managed. fluxbox gets a home of its own, whose style
+// The manager on the server, ready once it manages a window of ours
+// (tests/support/manager_probe.h). fluxbox gets a home of its own, whose style
 // overlay takes away the wallpaper (its helper would report a failure in a
 // window over the probed pixel).
 pid_t StartManager(Display* dpy, const std::string& display) {
-    std::vector<std::string> command = {"/usr/bin/openbox", "--sm-disable"};
+    std::vector<std::string> command = {"openbox", "--sm-disable"};
     if (managerName == "fluxbox") {
         char home[] = "/tmp/first-frame-fluxbox-XXXXXX";
         if (!mkdtemp(home)) Die("mkdtemp failed");
@@ -195,25 +175,13 @@ pid_t StartManager(Display* dpy, const std::string& display) {
             std::fclose(overlay);
         }
         managerHome = home;
-        command = {"/usr/bin/env", "HOME=" + managerHome, "/usr/bin/fluxbox"};
+        command = {"env", "HOME=" + managerHome, "fluxbox"};
     }
     const pid_t pid = Spawn(command, display);
     managerPid = pid;
-    const Window root = DefaultRootWindow(dpy);
-    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
-        XMapWindow(dpy, probe);  // again: a request made before the manager ran went unheard
-        XSync(dpy, False);
-        const Window parent = ParentOf(dpy, probe);
-        if (parent != None && parent != root) {
-            XDestroyWindow(dpy, probe);
-            XSync(dpy, False);
-            return pid;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Die(managerName + " did not start");
+    if (!testing_support::WaitForManager(dpy, std::chrono::seconds(20)))
+        Die(managerName + " did not start");
+    return pid;
 }
 
 unsigned long Pixel(Display* dpy, Window w) {

@@ -1,6 +1,6 @@
 // For tests and benchmarks: a private X server. Started with -displayfd, it
 // takes a free display and says which, so servers started side by side never
-// pick the same one. Programs are found on PATH. POSIX and the C++ library
+// pick the same one. Programs are found on PATH (FindProgram). POSIX and the C++ library
 // only, no test framework.
 #pragma once
 
@@ -17,6 +17,22 @@
 #include <vector>
 
 namespace testing_support {
+
+// Where `name` is found on PATH, as execvp would find it: for a caller that
+// must give exec a path. A name with a slash, or one not found, comes back
+// as it is (exec then fails on it).
+inline std::string FindProgram(const std::string& name) {
+    const char* path = getenv("PATH");
+    if (name.empty() || name.find('/') != std::string::npos || path == nullptr) return name;
+    for (std::string rest = path;;) {
+        const size_t colon = rest.find(':');
+        const std::string dir = rest.substr(0, colon);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string::npos) return name;
+        rest.erase(0, colon + 1);
+    }
+}
 
 // Starts `arguments` in the background, its standard streams on /dev/null
 // (standard error left open with RADARCHART_TEST_VERBOSE set) and no

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "manager_probe.h"
+#include "private_x_server.h"
 
 namespace e2e {
 
@@ -82,26 +83,27 @@ std::string ManagerHome(Manager manager, const std::string& openboxRule) {
     return "";
 }
 
+// The manager's command line, its program named as on PATH.
 std::vector<std::string> ManagerCommand(Manager manager, const std::string& home) {
     switch (manager) {
         case Manager::Openbox:
             if (!home.empty())
-                return {"/usr/bin/openbox", "--sm-disable", "--config-file", home + "/rc.xml"};
-            return {"/usr/bin/openbox", "--sm-disable"};
+                return {"openbox", "--sm-disable", "--config-file", home + "/rc.xml"};
+            return {"openbox", "--sm-disable"};
         case Manager::Awesome:
-            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/awesome"};
+            return {"env", "HOME=" + home, "awesome"};
         // Both want a session bus; dbus-run-session gives each its own.
         case Manager::Xfwm4:
-            return {"/usr/bin/dbus-run-session", "--", "xfwm4"};
+            return {"dbus-run-session", "--", "xfwm4"};
         case Manager::Mutter:
-            return {"/usr/bin/dbus-run-session", "--", "mutter", "--x11", "--sm-disable"};
+            return {"dbus-run-session", "--", "mutter", "--x11", "--sm-disable"};
         case Manager::Twm:
-            return {"/usr/bin/twm"};
+            return {"twm"};
         case Manager::Fluxbox:
-            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/fluxbox"};
+            return {"env", "HOME=" + home, "fluxbox"};
         case Manager::I3Floating:
         case Manager::I3Tiling:
-            return {"/usr/bin/env", "HOME=" + home, "/usr/bin/i3", "-c", home + "/i3.conf"};
+            return {"env", "HOME=" + home, "i3", "-c", home + "/i3.conf"};
         case Manager::Unmanaged:
             break;
     }
@@ -148,6 +150,7 @@ int StartServer(std::vector<std::string> arguments, const std::optional<std::str
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    arguments[0] = testing_support::FindProgram(arguments[0]);
     process = std::make_unique<ChildProcess>(arguments, display);
     close(fds[1]);
     try {
@@ -168,16 +171,15 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
     const std::string size = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x";
     const std::string depth = std::to_string(options.Depth);
     std::vector<std::string> arguments{
-        "/usr/bin/Xvfb", "-screen", "0",   size + (options.Nested ? "24" : depth),
-        "-nolisten",     "tcp",     "-bs", "-noreset"};
+        "Xvfb",      "-screen", "0",   size + (options.Nested ? "24" : depth),
+        "-nolisten", "tcp",     "-bs", "-noreset"};
     if (!options.Nested)
         arguments.insert(arguments.end(), options.Arguments.begin(), options.Arguments.end());
     number_ = StartServer(arguments, std::nullopt, server_);
     name_ = ":" + std::to_string(number_);
     if (options.Nested) {
         host_ = std::move(server_);
-        arguments = {"/usr/bin/Xephyr", "-screen", size + depth, "-nolisten", "tcp", "-bs",
-                     "-noreset"};
+        arguments = {"Xephyr", "-screen", size + depth, "-nolisten", "tcp", "-bs", "-noreset"};
         arguments.insert(arguments.end(), options.Arguments.begin(), options.Arguments.end());
         number_ = StartServer(arguments, name_, server_);
         name_ = ":" + std::to_string(number_);
@@ -190,8 +192,9 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
 
 void VirtualDisplay::StartManager(const std::string& openboxRule) {
     manager_home_ = ManagerHome(manager_, openboxRule);
-    manager_process_ =
-        std::make_unique<ChildProcess>(ManagerCommand(manager_, manager_home_), name_);
+    std::vector<std::string> command = ManagerCommand(manager_, manager_home_);
+    if (!command.empty()) command[0] = testing_support::FindProgram(command[0]);
+    manager_process_ = std::make_unique<ChildProcess>(command, name_);
     WaitForManager();
 }
 
