@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Session.h"
+#include "private_x_server.h"
 
 namespace e2e {
 namespace {
@@ -484,8 +485,9 @@ INSTANTIATE_TEST_SUITE_P(Managers, LostDisplay,
 
 // What `xdotool windowclose` does: XDestroyWindow on another client's window.
 void DestroyFromOutside(Session& session, Window w) {
-    ChildProcess xdotool({"/usr/bin/xdotool", "windowclose", std::to_string(w)},
-                         session.Display().Name());
+    ChildProcess xdotool(
+        {testing_support::FindProgram("xdotool"), "windowclose", std::to_string(w)},
+        session.Display().Name());
     const auto status = xdotool.WaitFor(ExitTimeout);
     ASSERT_TRUE(status && status->Exited && status->Code == 0) << xdotool.Stderr();
 }
@@ -543,8 +545,9 @@ TEST_P(DestroyedFromOutside, EndsWithOneLineAlsoInTheMiddleOfPainting) {
     XConnection& x = session.X();
     const Window w = session.MainWindow();
     const Rect client = x.ClientRect(w);
-    ChildProcess xdotool({"/usr/bin/xdotool", "windowclose", std::to_string(w)},
-                         session.Display().Name());
+    ChildProcess xdotool(
+        {testing_support::FindProgram("xdotool"), "windowclose", std::to_string(w)},
+        session.Display().Name());
     // Repaint requests until the window is gone, each waited for by the
     // server, so that the program is painting when it goes.
     while (xdotool.Running()) {

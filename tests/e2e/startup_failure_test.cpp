@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "Session.h"
+#include "private_x_server.h"
 
 namespace e2e {
 namespace {
@@ -88,9 +89,9 @@ TEST_P(ChosenDriver, ThatCannotOpenSaysSoAndExitsWithOne) {
     const ChosenDriverCase& c = GetParam();
     std::unique_ptr<VirtualDisplay> display;
     if (c.WithServer) display = std::make_unique<VirtualDisplay>(Manager::Unmanaged);
-    ChildProcess program(
-        {"/usr/bin/env", std::string("RADARCHART_DRIVER=") + c.Driver, ProgramPath()},
-        display ? std::optional<std::string>(display->Name()) : std::nullopt);
+    ChildProcess program({testing_support::FindProgram("env"),
+                          std::string("RADARCHART_DRIVER=") + c.Driver, ProgramPath()},
+                         display ? std::optional<std::string>(display->Name()) : std::nullopt);
     const auto status = program.WaitFor(ExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running with a driver that cannot open";
     EXPECT_TRUE(status->Exited) << status->Describe();
@@ -123,8 +124,9 @@ TEST(RefusedConnection, IsReportedOnceNamingTheDisplayAndExitsNonZero) {
     const std::string noAuthority = dir + "radarchart-no-authority";
     std::ofstream(noAuthority).flush();
     VirtualDisplay display(Manager::Unmanaged, ServerOptions{24, {"-auth", serverAuthority}});
-    ChildProcess program({"/usr/bin/env", "XAUTHORITY=" + noAuthority, ProgramPath()},
-                         display.Name());
+    ChildProcess program(
+        {testing_support::FindProgram("env"), "XAUTHORITY=" + noAuthority, ProgramPath()},
+        display.Name());
     const auto status = program.WaitFor(ExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running on a display that refused it";
     EXPECT_TRUE(status->Exited) << status->Describe();
