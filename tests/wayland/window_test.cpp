@@ -117,17 +117,29 @@ protected:
     ::testing::AssertionResult FloatMainWindow(const std::string& name) {
         if (!sway_.Command("[title=Form1] floating enable"))
             return ::testing::AssertionFailure() << "sway refused to float the window";
+        // sway moves the floating window in a transaction of its own: the
+        // place is read again with each look.
         std::optional<Rect> rect;
-        const bool floating = WaitUntil(
+        e2e::Image seen, expected;
+        e2e::ImageDiff diff;
+        const bool shown = WaitUntil(
             [&] {
+                rect.reset();
                 for (const Sway::View& v : sway_.Views())
                     if (v.AppId == "radarchart" && v.Title == "Form1" && v.Floating)
                         rect = v.Content;
-                return rect.has_value();
+                if (!rect) return false;
+                expected = e2e::ExpectedClient(rect->Width, rect->Height);
+                seen = Cut(sway_.Screenshot(), *rect);
+                diff = e2e::Compare(seen, expected);
+                return diff.Identical();
             },
-            PaintTimeout, milliseconds(20));
-        if (!floating) return ::testing::AssertionFailure() << "the window never floats";
-        return ShowsChart(sway_, *rect, name);
+            PaintTimeout, milliseconds(50));
+        if (shown) return ::testing::AssertionSuccess();
+        if (!rect) return ::testing::AssertionFailure() << "the window never floats";
+        return ::testing::AssertionFailure()
+               << "the floating client area " << *rect << " does not show the chart: " << diff
+               << "; pictures at " << e2e::SaveForInspection("sway-" + name, seen, expected);
     }
     std::vector<Sway::View> Dialogs(int pid) {
         std::vector<Sway::View> dialogs;
@@ -172,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Environments, SwayDriverChoice,
 // larger and smaller than the design, full screen, and back to floating.
 TEST_F(SwayTest, EverySizeTheCompositorGivesShowsTheChartOnBlack) {
     auto program = StartProgram(sway_);
-    ASSERT_TRUE(MainWindow()) << program->Stderr();
+    const auto tiled = MainWindow();
+    ASSERT_TRUE(tiled) << program->Stderr();
+    // The tiled size committed first: a later commit of it would size the
+    // floating window.
+    ASSERT_TRUE(ShowsChart(sway_, *tiled, "tiled"));
     ASSERT_TRUE(FloatMainWindow("floating"));
     struct Step {
         const char* Name;
