@@ -99,7 +99,7 @@ protected:
     std::optional<Rect> MainWindowAt(int width, int height) {
         std::optional<Rect> rect;
         const bool fits = width <= OutputWidth && height <= OutputHeight;
-        WaitUntil(
+        const bool reached = WaitUntil(
             [&] {
                 rect = sway_.WindowRect("radarchart", "Form1");
                 return rect && rect->Width == width && rect->Height == height &&
@@ -107,7 +107,39 @@ protected:
                                   rect->Y + height <= OutputHeight));
             },
             PaintTimeout, milliseconds(20));
+        if (!reached) return std::nullopt;
         return rect;
+    }
+    // Floats the main window and waits until it shows the chart at its
+    // floating size. sway takes a floating client's commit of a new size for
+    // a resize of the client's own, and that undoes a size set while the
+    // commit answering the float is still to come.
+    ::testing::AssertionResult FloatMainWindow(const std::string& name) {
+        if (!sway_.Command("[title=Form1] floating enable"))
+            return ::testing::AssertionFailure() << "sway refused to float the window";
+        // sway moves the floating window in a transaction of its own: the
+        // place is read again with each look.
+        std::optional<Rect> rect;
+        e2e::Image seen, expected;
+        e2e::ImageDiff diff;
+        const bool shown = WaitUntil(
+            [&] {
+                rect.reset();
+                for (const Sway::View& v : sway_.Views())
+                    if (v.AppId == "radarchart" && v.Title == "Form1" && v.Floating)
+                        rect = v.Content;
+                if (!rect) return false;
+                expected = e2e::ExpectedClient(rect->Width, rect->Height);
+                seen = Cut(sway_.Screenshot(), *rect);
+                diff = e2e::Compare(seen, expected);
+                return diff.Identical();
+            },
+            PaintTimeout, milliseconds(50));
+        if (shown) return ::testing::AssertionSuccess();
+        if (!rect) return ::testing::AssertionFailure() << "the window never floats";
+        return ::testing::AssertionFailure()
+               << "the floating client area " << *rect << " does not show the chart: " << diff
+               << "; pictures at " << e2e::SaveForInspection("sway-" + name, seen, expected);
     }
     std::vector<Sway::View> Dialogs(int pid) {
         std::vector<Sway::View> dialogs;
@@ -152,8 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Environments, SwayDriverChoice,
 // larger and smaller than the design, full screen, and back to floating.
 TEST_F(SwayTest, EverySizeTheCompositorGivesShowsTheChartOnBlack) {
     auto program = StartProgram(sway_);
-    ASSERT_TRUE(MainWindow()) << program->Stderr();
-    ASSERT_TRUE(sway_.Command("[app_id=radarchart] floating enable"));
+    const auto tiled = MainWindow();
+    ASSERT_TRUE(tiled) << program->Stderr();
+    // The tiled size committed first: a later commit of it would size the
+    // floating window.
+    ASSERT_TRUE(ShowsChart(sway_, *tiled, "tiled"));
+    ASSERT_TRUE(FloatMainWindow("floating"));
     struct Step {
         const char* Name;
         const char* Command;
@@ -224,7 +260,7 @@ TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
     ASSERT_TRUE(tiled) << program->Stderr();
     ASSERT_TRUE(ShowsChart(sway_, *tiled, "before-impossible"));
 
-    ASSERT_TRUE(sway_.Command("[title=Form1] floating enable"));
+    ASSERT_TRUE(FloatMainWindow("floating"));
     ASSERT_TRUE(sway_.Command("[title=Form1] resize set 2000 1500, move absolute position 0 0"));
     ASSERT_TRUE(MainWindowAt(2000, 1500));
     std::vector<Sway::View> dialogs;
