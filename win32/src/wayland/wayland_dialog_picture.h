@@ -40,8 +40,4 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// The program's text (the ANSI code page, Windows-1252) in UTF-8, as
-// Wayland's titles and Cairo take it.
-std::string TextForDisplay(const std::string& ansi);
-
 }  // namespace win32::wayland

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_text.h"
 #include "client_region.h"
 #include "display_environment.h"
 #include "driver.h"
@@ -177,7 +178,7 @@ public:
         };
         w->Top = Toplevel::Create(*link_, frames_, events);
         w->Pool = std::make_unique<BufferPool>(*link_);
-        w->Top->SetTitle(TextForDisplay(window.Text));
+        w->Top->SetTitle(Utf8FromAnsi(window.Text));
         w->Top->SetAppId(kAppId);
         if (WaylandWindow* owner = Find(window.Owner)) w->Top->SetParent(owner->Top.get());
         // The first commit, with no buffer, shows nothing: it asks for the
@@ -210,7 +211,7 @@ public:
     }
 
     void SetText(Wnd& window) override {
-        if (Exists(window)) StateOf(window).Top->SetTitle(TextForDisplay(window.Text));
+        if (Exists(window)) StateOf(window).Top->SetTitle(Utf8FromAnsi(window.Text));
     }
 
     // Debian's wayland-protocols has no protocol for a toplevel's icon: the
@@ -524,7 +525,7 @@ public:
         };
         events.Close = [this] { done_ = true; };
         top_ = Toplevel::Create(driver.Link(), driver.Frames(), events);
-        top_->SetTitle(TextForDisplay(caption));
+        top_->SetTitle(Utf8FromAnsi(caption));
         top_->SetAppId(kAppId);
         top_->SetFixedSize(width_, height_);
         if (Toplevel* parent = driver.ToplevelOf(owner)) top_->SetParent(parent);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_text.h"
 #include "client_region.h"
 #include "display_environment.h"
 #include "icons.h"
@@ -38,31 +39,9 @@ namespace {
 // widths that come after mapping still resize the client.
 constexpr int kFrameExtentsWaitMs = 50;
 
-// The ANSI code page is Windows-1252; X wants UTF-8 (_NET_WM_NAME) and
-// Latin-1 (WM_NAME). They differ only in 0x80..0x9F.
-const char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string Utf8FromAnsi(const std::string& text) {
-    std::string utf8;
-    for (unsigned char c : text) {
-        const char32_t code = (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c;
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
-}
-
+// X wants the title in UTF-8 (_NET_WM_NAME) and Latin-1 (WM_NAME); the
+// program's ANSI code page, Windows-1252, differs from Latin-1 only in
+// 0x80..0x9F.
 std::string Latin1FromAnsi(std::string text) {
     for (char& c : text)
         if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) c = '?';
