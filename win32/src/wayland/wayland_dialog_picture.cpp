@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "ansi_text.h"
+#include "text_wrap.h"
 
 namespace win32::wayland {
 
@@ -92,42 +93,6 @@ struct Measure {
     }
 };
 
-// Greedy wrapping at blanks; a word wider than a line is cut where it must.
-std::vector<std::string> Wrap(const Measure& m, const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string paragraph = text.substr(start, end - start);
-        std::string line;
-        size_t i = 0;
-        while (i < paragraph.size()) {
-            const size_t next = paragraph.find(' ', i);
-            std::string word =
-                paragraph.substr(i, next == std::string::npos ? std::string::npos : next - i);
-            i = next == std::string::npos ? paragraph.size() : next + 1;
-            const std::string candidate = line.empty() ? word : line + ' ' + word;
-            if (m.Width(candidate) <= kMaxTextWidth) {
-                line = candidate;
-                continue;
-            }
-            if (!line.empty()) lines.push_back(line);
-            line.clear();
-            while (word.size() > 1 && m.Width(word) > kMaxTextWidth) {
-                size_t fit = word.size();
-                while (fit > 1 && m.Width(word.substr(0, fit)) > kMaxTextWidth) --fit;
-                lines.push_back(word.substr(0, fit));
-                word = word.substr(fit);
-            }
-            line = word;
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
 std::unique_ptr<DialogPicture> DialogPicture::Make(const std::string& text) {
@@ -139,7 +104,9 @@ std::unique_ptr<DialogPicture> DialogPicture::Make(const std::string& text) {
     c->font_extents(m.Cr, &font);
     p->ascent_ = font.ascent;
     p->lineHeight_ = std::ceil(font.height);
-    p->lines_ = Wrap(m, Utf8FromAnsi(text));
+    p->lines_ = WrapText(
+        Utf8FromAnsi(text), kMaxTextWidth,
+        [&m](const std::string& piece) { return m.Width(piece); }, TextEncoding::Utf8);
     double textWidth = 0;
     for (const std::string& line : p->lines_) textWidth = std::max(textWidth, m.Width(line));
     p->width_ = std::max(240, static_cast<int>(std::ceil(textWidth)) + 2 * kMargin);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "text_wrap.h"
 #include "x11_driver.h"
 
 namespace win32::x11 {
@@ -119,7 +120,9 @@ public:
         if (font_ == nullptr)
             font_ = XQueryFont(connection.display,
                                XGContextFromGC(DefaultGC(connection.display, connection.screen)));
-        lines_ = Wrap(text);
+        lines_ = WrapText(
+            text, kMaxTextWidth, [this](const std::string& piece) { return TextWidth(piece); },
+            TextEncoding::SingleByte);
         Layout(caption);
         Create(caption);
     }
@@ -183,42 +186,6 @@ private:
     int TextWidth(const std::string& s) const {
         return font_ != nullptr ? XTextWidth(font_, s.data(), static_cast<int>(s.size()))
                                 : static_cast<int>(s.size()) * kFallbackCharWidth;
-    }
-
-    // Greedy wrapping at blanks; a word wider than a line is cut where it must.
-    std::vector<std::string> Wrap(const std::string& text) const {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string paragraph = text.substr(start, end - start);
-            std::string line;
-            size_t i = 0;
-            while (i < paragraph.size()) {
-                const size_t next = paragraph.find(' ', i);
-                std::string word =
-                    paragraph.substr(i, next == std::string::npos ? std::string::npos : next - i);
-                i = next == std::string::npos ? paragraph.size() : next + 1;
-                std::string candidate = line.empty() ? word : line + ' ' + word;
-                if (TextWidth(candidate) <= kMaxTextWidth) {
-                    line = candidate;
-                    continue;
-                }
-                if (!line.empty()) lines.push_back(line);
-                line.clear();
-                while (TextWidth(word) > kMaxTextWidth) {
-                    size_t fit = word.size();
-                    while (fit > 1 && TextWidth(word.substr(0, fit)) > kMaxTextWidth) --fit;
-                    lines.push_back(word.substr(0, fit));
-                    word = word.substr(fit);
-                }
-                line = word;
-            }
-            lines.push_back(line);
-            start = end + 1;
-        }
-        return lines;
     }
 
     void Layout(const std::string& caption) {
