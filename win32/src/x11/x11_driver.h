@@ -37,6 +37,11 @@ struct XWindowState : NativeWindow {
     // manager draws inside it on every side.
     bool FrameFromTree = false;
     ::Window MeasuredTop = 0;
+    // The widths first measured on MeasuredTop, which keeping the outer
+    // rectangle goes by: a later measurement may fall between the manager's
+    // resizing of the client and of its frame (twm's order), and seem to
+    // count the change of size as frame.
+    RECT TreeFrame{0, 0, 0, 0};
     int ShadowMargin = 0;
 };
 

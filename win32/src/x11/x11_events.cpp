@@ -66,9 +66,11 @@ namespace {
 
 // The manager's top-level window, whose moves nobody reports to the client
 // (a manager that sends no ConfigureNotify for them, as weston's): watched.
-void WatchTop(x11::Connection& connection, x11::XWindowState& state, ::Window top) {
+void WatchTop(x11::Connection& connection, x11::XWindowState& state, ::Window top,
+              const RECT& frame) {
     if (state.MeasuredTop == top) return;
     state.MeasuredTop = top;
+    state.TreeFrame = frame;
     x11::ErrorTrap trap(connection.display);  // the manager may destroy it meanwhile
     XSelectInput(connection.display, top, StructureNotifyMask);
 }
@@ -117,7 +119,7 @@ bool MeasureFrame(x11::Connection& connection, Wnd& window, RECT& frame) {
         measured = RECT{measured.left - shadow, measured.top - shadow, measured.right - shadow,
                         measured.bottom - shadow};
     frame = measured;
-    WatchTop(connection, StateOf(window), top);
+    WatchTop(connection, StateOf(window), top, measured);
     return true;
 }
 
@@ -146,7 +148,7 @@ void KeepOuterRect(x11::Connection& connection, const WindowPtr& window) {
     x11::XWindowState& state = StateOf(*window);
     if (!state.KeepOuter || state.XWindow == 0 || HeldInState(connection, *window)) return;
     const RECT& kept = state.KeptOuter;
-    const RECT& frame = window->Frame;
+    const RECT& frame = state.FrameFromTree ? state.TreeFrame : window->Frame;
     const SIZE client{ClampSize(kept.right - kept.left - frame.left - frame.right, x11::kMaxXSize),
                       ClampSize(kept.bottom - kept.top - frame.top - frame.bottom, x11::kMaxXSize)};
     const RECT outer = window->OuterRect();
@@ -203,8 +205,11 @@ void TakeFrame(x11::Connection& connection, const WindowPtr& window, const RECT&
 
 void OnFrameExtents(x11::Connection& connection, const WindowPtr& window) {
     RECT frame{};
-    if (x11::ReadFrameExtents(connection, StateOf(*window).XWindow, frame))
-        TakeFrame(connection, window, frame);
+    if (!x11::ReadFrameExtents(connection, StateOf(*window).XWindow, frame)) return;
+    // Published after all (a new manager, taken for one that publishes none
+    // at the reparenting): its word, not the tree, from now on.
+    StateOf(*window).FrameFromTree = false;
+    TakeFrame(connection, window, frame);
 }
 
 // Back on the root, the manager has let the window go: it ended, another
