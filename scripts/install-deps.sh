@@ -89,6 +89,13 @@ test_packages+=(
   nlohmann-json3-dev
 )
 
+# Tests only: the same compositors nested in an Xvfb, where the X server's
+# pointer and keyboard (xdotool, above) are their seat; mutter renders there
+# with Mesa's software GL through Xvfb's GLX.
+test_packages+=(
+  libgl1-mesa-dri
+)
+
 as_root() {
   # DEBIAN_FRONTEND is passed as an argument, so sudo's env_reset keeps it.
   if [ "$(id -u)" -eq 0 ]; then

@@ -4,7 +4,10 @@
 // gives (tiled, floating larger and smaller, full screen and back), the
 // title and app_id, closing (the compositor's close, Alt+F4) with exit 0,
 // the compositor going away with one line and exit 1, and the error dialog
-// of a paint that cannot get its buffer, and the recovery after it.
+// of a paint that cannot get its buffer, and the recovery after it. On
+// weston and mutter nested in an X server, whose seat a test drives:
+// libdecor's frame at the first frame, its close button and Alt+F4 with
+// exit 0, and the cursor over the client area.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -321,41 +324,65 @@ TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
 
 // --- weston: no xdg-decoration, so the frame is libdecor's ---------------------
 
+// A window in libdecor's frame as the picture shows it.
+struct Decorated {
+    Rect Client;
+    int BarHeight = 0;
+    uint32_t Bar = 0;  // the title bar's colour
+};
+
+// Looks for the chart's top (no compositor here says where it put a
+// window), then measures from it: down the left edge, black to the client
+// area's bottom (the chart never reaches x = 2); the rows above the client
+// area of the colour just above it are the title bar.
+std::optional<Decorated> FindDecorated(const e2e::Image& shot) {
+    const auto top = FindClient(shot, e2e::DesignedWidth, 400);
+    if (!top || top->Y == 0) return std::nullopt;
+    Decorated d;
+    d.Client = Rect{top->X, top->Y, e2e::DesignedWidth, 0};
+    const int x = top->X + 2;
+    while (top->Y + d.Client.Height < shot.Height && shot.At(x, top->Y + d.Client.Height) == 0)
+        ++d.Client.Height;
+    d.Bar = shot.At(x, top->Y - 1);
+    while (top->Y - d.BarHeight - 1 >= 0 && shot.At(x, top->Y - d.BarHeight - 1) == d.Bar)
+        ++d.BarHeight;
+    return d;
+}
+
 // The decorated window is the designed 615 x 582: libdecor's title bar above
 // a client area that shows the whole chart.
+::testing::AssertionResult DesignedSizeInLibdecorsFrame(Compositor& c, ChildProcess& program) {
+    std::optional<Decorated> d;
+    e2e::Image shot;
+    if (!WaitUntil(
+            [&] {
+                shot = c.Screenshot();
+                d = FindDecorated(shot);
+                return d.has_value();
+            },
+            PaintTimeout, milliseconds(50)))
+        return ::testing::AssertionFailure()
+               << "no chart on screen; stderr:\n"
+               << program.Stderr() << "\n"
+               << e2e::SaveForInspection(c.Name() + "-first", shot, shot);
+    if (d->BarHeight <= 10)
+        return ::testing::AssertionFailure() << "no title bar above the client area";
+    if (d->Client.Height + d->BarHeight != e2e::DesignedHeight)
+        return ::testing::AssertionFailure()
+               << "client " << d->Client.Height << " high under a title bar " << d->BarHeight
+               << " high";
+    // The client area is exactly the designed width: left and right of it is frame.
+    const Rect& r = d->Client;
+    if (shot.At(r.X - 1, r.Y + 2) == 0 || shot.At(r.X + r.Width, r.Y + 2) == 0)
+        return ::testing::AssertionFailure() << "the client area is not " << r.Width << " wide";
+    return ShowsChart(c, r, "libdecor");
+}
+
 TEST(Weston, OwnFrameMakesTheDesignedSizeAndTheClientShowsTheChart) {
     Weston weston;
     ASSERT_TRUE(weston.Started()) << weston.Process().Stderr();
     auto program = StartProgram(weston);
-    // weston says nowhere where it put the window: the chart's top is
-    // looked for, then the client area's edges measured from it.
-    std::optional<Rect> top;
-    e2e::Image shot;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            shot = weston.Screenshot();
-            top = FindClient(shot, e2e::DesignedWidth, 400);
-            return top.has_value();
-        },
-        PaintTimeout, milliseconds(50)))
-        << "no chart on screen; stderr:\n"
-        << program->Stderr() << "\n"
-        << e2e::SaveForInspection("weston-first", shot, shot);
-    // Down the left edge, black to the client area's bottom (the chart never
-    // reaches x = 2); the row above the client area is the title bar's.
-    int height = 0;
-    while (top->Y + height < shot.Height && shot.At(top->X + 2, top->Y + height) == 0) ++height;
-    const uint32_t bar = shot.At(top->X + 2, top->Y - 1);
-    int barHeight = 0;
-    while (top->Y - barHeight - 1 >= 0 && shot.At(top->X + 2, top->Y - barHeight - 1) == bar)
-        ++barHeight;
-    EXPECT_GT(barHeight, 10) << "no title bar above the client area";
-    EXPECT_EQ(height + barHeight, e2e::DesignedHeight)
-        << "client " << height << " high under a title bar " << barHeight << " high";
-    // The client area is exactly the designed width: left and right of it is frame.
-    EXPECT_NE(shot.At(top->X - 1, top->Y + 2), 0u);
-    EXPECT_NE(shot.At(top->X + e2e::DesignedWidth, top->Y + 2), 0u);
-    EXPECT_TRUE(ShowsChart(weston, Rect{top->X, top->Y, e2e::DesignedWidth, height}, "libdecor"));
+    EXPECT_TRUE(DesignedSizeInLibdecorsFrame(weston, *program));
     EXPECT_EQ(program->Stderr(), "");
 }
 
@@ -372,6 +399,166 @@ TEST(Weston, CompositorGoneEndsWithOneLineNamingItAndExitOne) {
     EXPECT_EQ(Lines(err), "1") << err;
     EXPECT_NE(err.find(weston.Socket()), std::string::npos) << err;
 }
+
+// --- nested in an X server: a seat, with libdecor drawing the frame ------------
+
+struct NestedCase {
+    const char* Label;
+    std::unique_ptr<Nested> (*Make)();
+};
+void PrintTo(const NestedCase& c, std::ostream* out) {
+    *out << c.Label;
+}
+
+class NestedTest : public ::testing::TestWithParam<NestedCase> {
+protected:
+    void SetUp() override {
+        compositor_ = GetParam().Make();
+        ASSERT_TRUE(compositor_->Started()) << compositor_->Process().Stderr();
+        // The pointer in the output's top left corner, away from where
+        // windows go: the cursor is part of the picture.
+        ASSERT_TRUE(compositor_->Xdotool({"mousemove", "1", "1"}));
+    }
+
+    // Starts the program and waits for its window in libdecor's frame.
+    std::optional<Decorated> ShowProgram(std::unique_ptr<ChildProcess>& program) {
+        program = StartProgram(*compositor_);
+        std::optional<Decorated> d;
+        WaitUntil(
+            [&] {
+                d = FindDecorated(compositor_->Screenshot());
+                return d.has_value();
+            },
+            PaintTimeout, milliseconds(50));
+        return d;
+    }
+
+    bool MovePointer(int x, int y) {
+        return compositor_->Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    }
+
+    // Waits until the chart is nowhere on the output.
+    ::testing::AssertionResult WindowGoes() {
+        e2e::Image shot;
+        if (WaitUntil(
+                [&] {
+                    shot = compositor_->Screenshot();
+                    return shot.Width > 0 && !FindClient(shot, e2e::DesignedWidth, 400);
+                },
+                PaintTimeout, milliseconds(50)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the window stays on the output; "
+               << e2e::SaveForInspection(compositor_->Name() + "-after-close", shot, shot);
+    }
+
+    std::unique_ptr<Nested> compositor_;
+};
+
+TEST_P(NestedTest, FirstPictureIsTheDesignedSizeInLibdecorsFrameWithTheChart) {
+    std::unique_ptr<ChildProcess> program = StartProgram(*compositor_);
+    EXPECT_TRUE(DesignedSizeInLibdecorsFrame(*compositor_, *program));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+// The middle of the rightmost mark in the title bar: libdecor's cairo plugin
+// puts minimise, maximise and close at the bar's right end, close last.
+std::optional<std::pair<int, int>> CloseButton(const e2e::Image& shot, const Decorated& d) {
+    auto mark = [&](uint32_t p) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((d.Bar >> shift) & 0xFF)) > 64) return true;
+        return false;
+    };
+    int right = -1, left = -1, top = shot.Height, bottom = -1;
+    for (int x = d.Client.X + d.Client.Width - 1; x >= d.Client.X; --x) {
+        bool marked = false;
+        for (int y = d.Client.Y - d.BarHeight; y < d.Client.Y; ++y)
+            if (mark(shot.At(x, y))) {
+                marked = true;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (marked) {
+            if (right < 0) right = x;
+            left = x;
+        } else if (right >= 0) {
+            break;  // the gap before the next button
+        }
+    }
+    if (right < 0 || right - left < 4 || bottom - top < 4) return std::nullopt;
+    return std::make_pair((left + right) / 2, (top + bottom) / 2);
+}
+
+// A click on libdecor's close button ends in WM_CLOSE and exit 0, and the
+// window goes.
+TEST_P(NestedTest, LibdecorsCloseButtonEndsWithExitZero) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    const e2e::Image shot = compositor_->Screenshot();
+    const auto close = CloseButton(shot, *d);
+    ASSERT_TRUE(close) << "no close button in the title bar; "
+                       << e2e::SaveForInspection(compositor_->Name() + "-title-bar", shot, shot);
+    // The button is in the bar's right end.
+    EXPECT_GT(close->first, d->Client.X + d->Client.Width - d->BarHeight * 2);
+    ASSERT_TRUE(compositor_->Xdotool(
+        {"mousemove", std::to_string(close->first), std::to_string(close->second), "click", "1"}));
+    EXPECT_TRUE(EndsWith(*program, 0, "the close button"));
+    EXPECT_TRUE(WindowGoes());
+}
+
+TEST_P(NestedTest, AltF4EndsWithExitZero) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    // X's keyboard focus follows the pointer (no manager): into the output.
+    ASSERT_TRUE(MovePointer(d->Client.X + 20, d->Client.Y + 20));
+    ASSERT_TRUE(compositor_->Xdotool({"key", "alt+F4"}));
+    EXPECT_TRUE(EndsWith(*program, 0, "Alt+F4"));
+    EXPECT_TRUE(WindowGoes());
+}
+
+// Over the client area the pointer shows a cursor: the compositor draws the
+// one the client sets on enter, and none if it sets none.
+TEST_P(NestedTest, PointerOverTheClientAreaShowsACursor) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-pointer"));
+    // A corner of the client area that is black in the reference, with
+    // room for a cursor of the largest common size below and right of the
+    // pointer.
+    constexpr int Box = 48;
+    const Rect box{d->Client.X + 16, d->Client.Y + d->Client.Height - Box - 16, Box, Box};
+    const e2e::Image expected = e2e::ExpectedClient(d->Client.Width, d->Client.Height);
+    for (int y = 0; y < Box; ++y)
+        for (int x = 0; x < Box; ++x)
+            ASSERT_EQ(expected.At(box.X - d->Client.X + x, box.Y - d->Client.Y + y), 0u);
+    ASSERT_TRUE(MovePointer(box.X + 8, box.Y + 8));
+    // The arrow of any theme has a light outline or body: on black it shows.
+    e2e::Image seen;
+    long light = 0;
+    const bool drawn = WaitUntil(
+        [&] {
+            seen = Cut(compositor_->Screenshot(), box);
+            light = std::count_if(seen.Pixels.begin(), seen.Pixels.end(), [](uint32_t p) {
+                return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
+            });
+            return light >= 20;
+        },
+        PaintTimeout, milliseconds(50));
+    EXPECT_TRUE(drawn) << "no cursor over the client area (" << light << " light pixels); "
+                       << e2e::SaveForInspection(compositor_->Name() + "-cursor", seen, seen);
+    EXPECT_TRUE(program->Running()) << program->Stderr();
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, NestedTest,
+    ::testing::Values(
+        NestedCase{"Weston", [] { return std::unique_ptr<Nested>(new NestedWeston); }},
+        NestedCase{"Mutter", [] { return std::unique_ptr<Nested>(new NestedMutter); }}),
+    [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace
 }  // namespace wl_e2e
