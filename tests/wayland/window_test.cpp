@@ -461,16 +461,18 @@ TEST_P(NestedTest, FirstPictureIsTheDesignedSizeInLibdecorsFrameWithTheChart) {
     EXPECT_EQ(program->Stderr(), "");
 }
 
-// The middle of the rightmost mark in the title bar: libdecor's cairo plugin
-// puts minimise, maximise and close at the bar's right end, close last.
+// The middle of the close button's mark: libdecor's cairo plugin puts
+// minimise, maximise and close at the title bar's right end, close last, in
+// a square as high as the bar. None until the bar shows it.
 std::optional<std::pair<int, int>> CloseButton(const e2e::Image& shot, const Decorated& d) {
     auto mark = [&](uint32_t p) {
         for (int shift : {0, 8, 16})
             if (std::abs(int((p >> shift) & 0xFF) - int((d.Bar >> shift) & 0xFF)) > 64) return true;
         return false;
     };
+    const int end = d.Client.X + d.Client.Width;
     int right = -1, left = -1, top = shot.Height, bottom = -1;
-    for (int x = d.Client.X + d.Client.Width - 1; x >= d.Client.X; --x) {
+    for (int x = end - 1; x >= end - d.BarHeight * 3 / 2; --x) {
         bool marked = false;
         for (int y = d.Client.Y - d.BarHeight; y < d.Client.Y; ++y)
             if (mark(shot.At(x, y))) {
@@ -493,14 +495,19 @@ std::optional<std::pair<int, int>> CloseButton(const e2e::Image& shot, const Dec
 // window goes.
 TEST_P(NestedTest, LibdecorsCloseButtonEndsWithExitZero) {
     std::unique_ptr<ChildProcess> program;
-    const auto d = ShowProgram(program);
-    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
-    const e2e::Image shot = compositor_->Screenshot();
-    const auto close = CloseButton(shot, *d);
-    ASSERT_TRUE(close) << "no close button in the title bar; "
-                       << e2e::SaveForInspection(compositor_->Name() + "-title-bar", shot, shot);
-    // The button is in the bar's right end.
-    EXPECT_GT(close->first, d->Client.X + d->Client.Width - d->BarHeight * 2);
+    ASSERT_TRUE(ShowProgram(program)) << "no chart on screen; stderr:\n" << program->Stderr();
+    std::optional<std::pair<int, int>> close;
+    e2e::Image shot;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = compositor_->Screenshot();
+            const auto d = FindDecorated(shot);
+            close = d ? CloseButton(shot, *d) : std::nullopt;
+            return close.has_value();
+        },
+        PaintTimeout, milliseconds(50)))
+        << "no close button at the title bar's right end; "
+        << e2e::SaveForInspection(compositor_->Name() + "-title-bar", shot, shot);
     ASSERT_TRUE(compositor_->Xdotool(
         {"mousemove", std::to_string(close->first), std::to_string(close->second), "click", "1"}));
     EXPECT_TRUE(EndsWith(*program, 0, "the close button"));
