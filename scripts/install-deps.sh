@@ -91,9 +91,11 @@ test_packages+=(
 
 # Tests only: the same compositors nested in an Xvfb, where the X server's
 # pointer and keyboard (xdotool, above) are their seat; mutter renders there
-# with Mesa's software GL through Xvfb's GLX.
+# with Mesa's software GL through Xvfb's GLX. The cursor over the program is
+# looked at in Adwaita's theme, whose arrow comes in several sizes.
 test_packages+=(
   libgl1-mesa-dri
+  adwaita-icon-theme
 )
 
 as_root() {

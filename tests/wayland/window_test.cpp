@@ -411,7 +411,7 @@ void PrintTo(const NestedCase& c, std::ostream* out) {
 }
 
 class NestedTest : public ::testing::TestWithParam<NestedCase> {
-protected:
+public:
     void SetUp() override {
         compositor_ = GetParam().Make();
         ASSERT_TRUE(compositor_->Started()) << compositor_->Process().Stderr();
@@ -421,8 +421,9 @@ protected:
     }
 
     // Starts the program and waits for its window in libdecor's frame.
-    std::optional<Decorated> ShowProgram(std::unique_ptr<ChildProcess>& program) {
-        program = StartProgram(*compositor_);
+    std::optional<Decorated> ShowProgram(std::unique_ptr<ChildProcess>& program,
+                                         const std::vector<std::string>& env = {}) {
+        program = StartProgram(*compositor_, env);
         std::optional<Decorated> d;
         WaitUntil(
             [&] {
@@ -452,6 +453,9 @@ protected:
                << e2e::SaveForInspection(compositor_->Name() + "-after-close", shot, shot);
     }
 
+    Nested* Compositor() { return compositor_.get(); }
+
+protected:
     std::unique_ptr<Nested> compositor_;
 };
 
@@ -525,39 +529,81 @@ TEST_P(NestedTest, AltF4EndsWithExitZero) {
     EXPECT_TRUE(WindowGoes());
 }
 
-// Over the client area the pointer shows a cursor: the compositor draws the
-// one the client sets on enter, and none if it sets none.
-TEST_P(NestedTest, PointerOverTheClientAreaShowsACursor) {
+// The cursor the picture shows over the client area once the pointer is
+// moved there, of the program started with `env`: the rows it spans, or
+// a failure with the picture.
+::testing::AssertionResult CursorRows(NestedTest& t, const std::vector<std::string>& env,
+                                      int& rows) {
     std::unique_ptr<ChildProcess> program;
-    const auto d = ShowProgram(program);
-    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
-    ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-pointer"));
-    // A corner of the client area that is black in the reference, with
-    // room for a cursor of the largest common size below and right of the
-    // pointer.
-    constexpr int Box = 48;
-    const Rect box{d->Client.X + 16, d->Client.Y + d->Client.Height - Box - 16, Box, Box};
+    const auto d = t.ShowProgram(program, env);
+    if (!d) return ::testing::AssertionFailure() << "no chart on screen; " << program->Stderr();
+    const auto shown = ShowsChart(*t.Compositor(), d->Client, "before-pointer");
+    if (!shown) return shown;
+    // The bottom left corner of the client area, black in the reference, with
+    // room for a cursor of up to 96 pixels right of and below the pointer.
+    constexpr int Box = 112;
+    const Rect box{d->Client.X + 8, d->Client.Y + d->Client.Height - Box - 8, Box, Box};
     const e2e::Image expected = e2e::ExpectedClient(d->Client.Width, d->Client.Height);
-    for (int y = 0; y < Box; ++y)
-        for (int x = 0; x < Box; ++x)
-            ASSERT_EQ(expected.At(box.X - d->Client.X + x, box.Y - d->Client.Y + y), 0u);
-    ASSERT_TRUE(MovePointer(box.X + 8, box.Y + 8));
+    if (!e2e::Compare(Cut(expected, Rect{box.X - d->Client.X, box.Y - d->Client.Y, Box, Box}),
+                      e2e::Image(Box, Box))
+             .Identical())
+        return ::testing::AssertionFailure() << "the reference is not black under the cursor";
+    if (!t.MovePointer(box.X + 8, box.Y + 8))
+        return ::testing::AssertionFailure() << "xdotool failed";
     // The arrow of any theme has a light outline or body: on black it shows.
     e2e::Image seen;
     long light = 0;
+    auto isLight = [](uint32_t p) {
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
+    };
     const bool drawn = WaitUntil(
         [&] {
-            seen = Cut(compositor_->Screenshot(), box);
-            light = std::count_if(seen.Pixels.begin(), seen.Pixels.end(), [](uint32_t p) {
-                return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
-            });
+            seen = Cut(t.Compositor()->Screenshot(), box);
+            light = std::count_if(seen.Pixels.begin(), seen.Pixels.end(), isLight);
             return light >= 20;
         },
         PaintTimeout, milliseconds(50));
-    EXPECT_TRUE(drawn) << "no cursor over the client area (" << light << " light pixels); "
-                       << e2e::SaveForInspection(compositor_->Name() + "-cursor", seen, seen);
-    EXPECT_TRUE(program->Running()) << program->Stderr();
-    EXPECT_EQ(program->Stderr(), "");
+    if (!drawn)
+        return ::testing::AssertionFailure()
+               << "no cursor over the client area (" << light << " light pixels); "
+               << e2e::SaveForInspection(t.Compositor()->Name() + "-cursor", seen, seen);
+    int first = -1, last = -1;
+    for (int y = 0; y < Box; ++y)
+        for (int x = 0; x < Box; ++x)
+            if (isLight(seen.At(x, y))) {
+                if (first < 0) first = y;
+                last = y;
+            }
+    rows = last - first + 1;
+    if (!program->Running() || program->Stderr() != "")
+        return ::testing::AssertionFailure() << "the program: " << program->Stderr();
+    return ::testing::AssertionSuccess();
+}
+
+// Over the client area the pointer shows a cursor: the compositor draws the
+// one the client sets on enter, and none if it sets none. Of the user's
+// theme at its size: 24 unless XCURSOR_SIZE says otherwise.
+struct CursorCase {
+    const char* Label;
+    std::vector<std::string> Environment;
+    int Smallest, Largest;  // the rows the arrow may span
+};
+
+TEST_P(NestedTest, PointerOverTheClientAreaShowsTheArrowOfTheThemesSize) {
+    const CursorCase cases[] = {
+        {"default", {}, 12, 24},
+        {"Adwaita at 96", {"XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=96"}, 48, 96},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        int rows = 0;
+        ASSERT_TRUE(CursorRows(*this, c.Environment, rows));
+        EXPECT_GE(rows, c.Smallest) << "a cursor " << rows << " rows high";
+        EXPECT_LE(rows, c.Largest) << "a cursor " << rows << " rows high";
+        // The program was ended with CursorRows.
+        ASSERT_TRUE(WindowGoes());
+        ASSERT_TRUE(compositor_->Xdotool({"mousemove", "1", "1"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
