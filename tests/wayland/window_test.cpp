@@ -529,6 +529,13 @@ TEST_P(NestedTest, AltF4EndsWithExitZero) {
     EXPECT_TRUE(WindowGoes());
 }
 
+// A cursor's pixel on the dark places it is looked for at (black, the
+// backgrounds' blues, shadows): the arrow of any theme has a light outline
+// or body.
+bool Light(uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
+}
+
 // The cursor the picture shows over the client area once the pointer is
 // moved there, of the program started with `env`: the rows it spans, or
 // a failure with the picture.
@@ -550,16 +557,12 @@ TEST_P(NestedTest, AltF4EndsWithExitZero) {
         return ::testing::AssertionFailure() << "the reference is not black under the cursor";
     if (!t.MovePointer(box.X + 8, box.Y + 8))
         return ::testing::AssertionFailure() << "xdotool failed";
-    // The arrow of any theme has a light outline or body: on black it shows.
     e2e::Image seen;
     long light = 0;
-    auto isLight = [](uint32_t p) {
-        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
-    };
     const bool drawn = WaitUntil(
         [&] {
             seen = Cut(t.Compositor()->Screenshot(), box);
-            light = std::count_if(seen.Pixels.begin(), seen.Pixels.end(), isLight);
+            light = std::count_if(seen.Pixels.begin(), seen.Pixels.end(), Light);
             return light >= 20;
         },
         PaintTimeout, milliseconds(50));
@@ -570,7 +573,7 @@ TEST_P(NestedTest, AltF4EndsWithExitZero) {
     int first = -1, last = -1;
     for (int y = 0; y < Box; ++y)
         for (int x = 0; x < Box; ++x)
-            if (isLight(seen.At(x, y))) {
+            if (Light(seen.At(x, y))) {
                 if (first < 0) first = y;
                 last = y;
             }
@@ -604,6 +607,42 @@ TEST_P(NestedTest, PointerOverTheClientAreaShowsTheArrowOfTheThemesSize) {
         ASSERT_TRUE(WindowGoes());
         ASSERT_TRUE(compositor_->Xdotool({"mousemove", "1", "1"}));
     }
+}
+
+// Over libdecor's frame the cursor is libdecor's: by the client area's left
+// side its resize arrow, whose hotspot is half way down it (Adwaita's at 24:
+// 9 - 10 rows of it above the pointer), where the arrow's is at its tip (2 - 3
+// rows of outline above). The driver sets its arrow over its own surfaces
+// only; set over the frame too, it replaces libdecor's.
+TEST_P(NestedTest, OverLibdecorsFrameTheCursorIsLibdecors) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    const int px = d->Client.X - 6, py = d->Client.Y + d->Client.Height / 2;
+    constexpr int Above = 40;
+    const Rect box{px - 8, py - Above, 64, 2 * Above};
+    ASSERT_TRUE(MovePointer(px, py));
+    e2e::Image seen;
+    int top = -1;
+    const bool drawn = WaitUntil(
+        [&] {
+            seen = Cut(compositor_->Screenshot(), box);
+            top = -1;
+            for (int y = 0; y < box.Height && top < 0; ++y)
+                for (int x = 0; x < box.Width; ++x)
+                    if (Light(seen.At(x, y))) {
+                        top = y;
+                        break;
+                    }
+            return top >= 0 && top <= Above - 6;
+        },
+        PaintTimeout, milliseconds(50));
+    EXPECT_TRUE(drawn) << (top < 0 ? std::string("no cursor")
+                                   : "a cursor from " + std::to_string(Above - top) +
+                                         " rows above the pointer")
+                       << " over the frame's side; "
+                       << e2e::SaveForInspection(compositor_->Name() + "-frame-cursor", seen, seen);
+    EXPECT_TRUE(program->Running()) << program->Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(
