@@ -92,10 +92,12 @@ test_packages+=(
 # Tests only: the same compositors nested in an Xvfb, where the X server's
 # pointer and keyboard (xdotool, above) are their seat; mutter renders there
 # with Mesa's software GL through Xvfb's GLX. The cursor over the program is
-# looked at in Adwaita's theme, whose arrow comes in several sizes.
+# compared with the arrow of Adwaita's theme (several sizes), read with
+# libXcursor.
 test_packages+=(
   libgl1-mesa-dri
   adwaita-icon-theme
+  libxcursor-dev
 )
 
 as_root() {

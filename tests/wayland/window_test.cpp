@@ -529,84 +529,82 @@ TEST_P(NestedTest, AltF4EndsWithExitZero) {
     EXPECT_TRUE(WindowGoes());
 }
 
-// A cursor's pixel on the dark places it is looked for at (black, the
-// backgrounds' blues, shadows): the arrow of any theme has a light outline
-// or body.
-bool Light(uint32_t p) {
-    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
-}
-
-// The cursor the picture shows over the client area once the pointer is
-// moved there, of the program started with `env`: the rows it spans, or
-// a failure with the picture.
-::testing::AssertionResult CursorRows(NestedTest& t, const std::vector<std::string>& env,
-                                      int& rows) {
-    std::unique_ptr<ChildProcess> program;
-    const auto d = t.ShowProgram(program, env);
-    if (!d) return ::testing::AssertionFailure() << "no chart on screen; " << program->Stderr();
-    const auto shown = ShowsChart(*t.Compositor(), d->Client, "before-pointer");
-    if (!shown) return shown;
-    // The bottom left corner of the client area, black in the reference, with
-    // room for a cursor of up to 96 pixels right of and below the pointer.
-    constexpr int Box = 112;
-    const Rect box{d->Client.X + 8, d->Client.Y + d->Client.Height - Box - 8, Box, Box};
-    const e2e::Image expected = e2e::ExpectedClient(d->Client.Width, d->Client.Height);
-    if (!e2e::Compare(Cut(expected, Rect{box.X - d->Client.X, box.Y - d->Client.Y, Box, Box}),
-                      e2e::Image(Box, Box))
-             .Identical())
-        return ::testing::AssertionFailure() << "the reference is not black under the cursor";
-    if (!t.MovePointer(box.X + 8, box.Y + 8))
-        return ::testing::AssertionFailure() << "xdotool failed";
-    e2e::Image seen;
-    long light = 0;
-    const bool drawn = WaitUntil(
-        [&] {
-            seen = Cut(t.Compositor()->Screenshot(), box);
-            light = std::count_if(seen.Pixels.begin(), seen.Pixels.end(), Light);
-            return light >= 20;
-        },
-        PaintTimeout, milliseconds(50));
-    if (!drawn)
-        return ::testing::AssertionFailure()
-               << "no cursor over the client area (" << light << " light pixels); "
-               << e2e::SaveForInspection(t.Compositor()->Name() + "-cursor", seen, seen);
-    int first = -1, last = -1;
-    for (int y = 0; y < Box; ++y)
-        for (int x = 0; x < Box; ++x)
-            if (Light(seen.At(x, y))) {
-                if (first < 0) first = y;
-                last = y;
-            }
-    rows = last - first + 1;
-    if (!program->Running() || program->Stderr() != "")
-        return ::testing::AssertionFailure() << "the program: " << program->Stderr();
-    return ::testing::AssertionSuccess();
-}
-
-// Over the client area the pointer shows a cursor: the compositor draws the
-// one the client sets on enter, and none if it sets none. Of the user's
-// theme at its size: 24 unless XCURSOR_SIZE says otherwise.
+// Over the client area the pointer shows the arrow of the user's theme at its
+// size (XCURSOR_THEME, XCURSOR_SIZE; the default theme at 24 without them),
+// its hotspot at the pointer: the compositor draws the cursor the client
+// sets on enter, and none if it sets none. Until the client's comes, it may
+// go on showing the one before (the shell's): the picture is waited for.
 struct CursorCase {
     const char* Label;
     std::vector<std::string> Environment;
-    int Smallest, Largest;  // the rows the arrow may span
+    const char* Theme;
+    int Size;
 };
 
-TEST_P(NestedTest, PointerOverTheClientAreaShowsTheArrowOfTheThemesSize) {
+TEST_P(NestedTest, PointerOverTheClientAreaShowsTheThemesArrow) {
     const CursorCase cases[] = {
-        {"default", {}, 12, 24},
-        {"Adwaita at 96", {"XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=96"}, 48, 96},
+        {"default", {}, "default", 24},
+        {"Adwaita at 96", {"XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=96"}, "Adwaita", 96},
     };
     for (const CursorCase& c : cases) {
         SCOPED_TRACE(c.Label);
-        int rows = 0;
-        ASSERT_TRUE(CursorRows(*this, c.Environment, rows));
-        EXPECT_GE(rows, c.Smallest) << "a cursor " << rows << " rows high";
-        EXPECT_LE(rows, c.Largest) << "a cursor " << rows << " rows high";
-        // The program was ended with CursorRows.
+        const auto arrow = ThemesArrow(c.Theme, c.Size);
+        ASSERT_TRUE(arrow) << "no left_ptr in the theme " << c.Theme;
+        const int w = arrow->Picture.Width, h = arrow->Picture.Height;
+        {
+            std::unique_ptr<ChildProcess> program;
+            const auto d = ShowProgram(program, c.Environment);
+            ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+            ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-pointer"));
+            // The cursor at the client area's bottom left corner, black in
+            // the reference.
+            const Rect at{d->Client.X + 16, d->Client.Y + d->Client.Height - 16 - h, w, h};
+            const e2e::Image reference = e2e::ExpectedClient(d->Client.Width, d->Client.Height);
+            ASSERT_TRUE(
+                e2e::Compare(Cut(reference, Rect{at.X - d->Client.X, at.Y - d->Client.Y, w, h}),
+                             e2e::Image(w, h))
+                    .Identical());
+            ASSERT_TRUE(MovePointer(at.X + arrow->HotX, at.Y + arrow->HotY));
+            // The arrow's place, within a pixel of the pointer's: weston
+            // shows it a pixel up and left of X's pointer, mutter at it.
+            e2e::Image seen;
+            e2e::ImageDiff diff;
+            const bool shown = WaitUntil(
+                [&] {
+                    const e2e::Image shot = compositor_->Screenshot();
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const e2e::Image there =
+                                Cut(shot, Rect{at.X + dx, at.Y + dy, at.Width, at.Height});
+                            const e2e::ImageDiff d = e2e::Compare(there, arrow->Picture);
+                            // mutter blends in GL: a step of rounding.
+                            if (d.SameSize && d.MaxChannelDelta <= 2) return true;
+                            if (dx == 0 && dy == 0) {
+                                seen = there;
+                                diff = d;
+                            }
+                        }
+                    return false;
+                },
+                PaintTimeout, milliseconds(50));
+            EXPECT_TRUE(shown) << "the pointer does not show the arrow: " << diff << "; "
+                               << e2e::SaveForInspection(
+                                      compositor_->Name() + "-cursor-" + std::to_string(c.Size),
+                                      seen, arrow->Picture);
+            EXPECT_TRUE(program->Running()) << program->Stderr();
+            EXPECT_EQ(program->Stderr(), "");
+        }
+        // The program has been ended.
         ASSERT_TRUE(WindowGoes());
         ASSERT_TRUE(compositor_->Xdotool({"mousemove", "1", "1"}));
     }
+}
+
+// A cursor's pixel where the frame's cursor is looked for (the
+// background's blues, shadows, black): the arrows of the themes have a light
+// outline or body.
+bool Light(uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
 }
 
 // Over libdecor's frame the cursor is libdecor's: by the client area's left

@@ -1,5 +1,6 @@
 #include "Compositor.h"
 
+#include <X11/Xcursor/Xcursor.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -419,6 +420,19 @@ Image Cut(const Image& shot, const Rect& r) {
                                : 0xFF00FF;  // off the output: a colour the chart never has
         }
     return out;
+}
+
+std::optional<CursorPicture> ThemesArrow(const char* theme, int size) {
+    XcursorImage* image = XcursorLibraryLoadImage("left_ptr", theme, size);
+    if (!image) return std::nullopt;
+    CursorPicture arrow;
+    arrow.Picture = Image(int(image->width), int(image->height));
+    for (size_t i = 0; i < arrow.Picture.Pixels.size(); ++i)
+        arrow.Picture.Pixels[i] = image->pixels[i] & 0xFFFFFF;
+    arrow.HotX = int(image->xhot);
+    arrow.HotY = int(image->yhot);
+    XcursorImageDestroy(image);
+    return arrow;
 }
 
 std::optional<Rect> FindClient(const Image& shot, int width, int height) {

@@ -179,6 +179,15 @@ public:
     std::string Name() const override { return "nested-mutter"; }
 };
 
+// The arrow (left_ptr) of an Xcursor theme at that size as a compositor
+// shows it over black: its pixels are premultiplied, so their colours as
+// they are. None when the theme has no arrow.
+struct CursorPicture {
+    Image Picture;
+    int HotX = 0, HotY = 0;
+};
+std::optional<CursorPicture> ThemesArrow(const char* theme, int size);
+
 // Where a toplevel shows the reference picture on `shot`: the top-left of
 // a client area that shows ExpectedClient(width, height), searched for by
 // the chart's pixels (weston says nowhere where it put a window).
