@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "Process.h"
+#include "Support.h"
+#include "x_connection.h"
 #include "Reference.h"
 #include "VirtualDisplay.h"
-#include "X11.h"
 
 namespace e2e {
 
