@@ -309,8 +309,7 @@ TEST_P(AltF4, ClosesTheWindowAndExitsZero) {
     const std::string display = session.Display().Name();
     // twm gives the keyboard to the window under the pointer.
     const std::vector<std::vector<std::string>> user = {
-        {"xdotool", "mousemove", "--window", std::to_string(w), "300",
-         "300"},
+        {"xdotool", "mousemove", "--window", std::to_string(w), "300", "300"},
         {"xdotool", "key", "alt+F4"}};
     for (const auto& command : user) {
         ChildProcess xdotool(command, display);

@@ -65,10 +65,10 @@ public:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
         // It writes its file where it runs: the shell only goes there.
-        ChildProcess shooter({"sh", "-c", "cd \"$0\" && exec \"$1\"", dir,
-                              FindProgram("weston-screenshooter")},
-                             ChildEnvironment(std::nullopt, {"XDG_RUNTIME_DIR=" + runtime_,
-                                                             "WAYLAND_DISPLAY=" + socket_}));
+        ChildProcess shooter(
+            {"sh", "-c", "cd \"$0\" && exec \"$1\"", dir, FindProgram("weston-screenshooter")},
+            ChildEnvironment(std::nullopt,
+                             {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_}));
         shooter.WaitFor(ExitTimeout);
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             return LoadPng(entry.path());

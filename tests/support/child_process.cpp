@@ -186,14 +186,26 @@ void ChildProcess::KillGroup(int signal) {
     if (!status_) kill(-pid_, signal);
 }
 
-std::string ChildProcess::Stderr() const {
+namespace {
+
+std::string Captured(int fd) {
     // pread: the child shares the file offset, which must stay its own.
     std::string all;
     char buf[4096];
     ssize_t n;
-    while ((n = pread(stderr_, buf, sizeof buf, static_cast<off_t>(all.size()))) > 0)
+    while ((n = pread(fd, buf, sizeof buf, static_cast<off_t>(all.size()))) > 0)
         all.append(buf, static_cast<size_t>(n));
     return all;
+}
+
+}  // namespace
+
+std::string ChildProcess::Stdout() const {
+    return Captured(stdout_);
+}
+
+std::string ChildProcess::Stderr() const {
+    return Captured(stderr_);
 }
 
 long ResidentKiB(pid_t pid) {

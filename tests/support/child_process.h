@@ -69,7 +69,8 @@ public:
     // The signal to the child's whole process group (it leads its own), for
     // a child that starts helpers of its own.
     void KillGroup(int signal);
-    // Everything the child has written to stderr so far.
+    // Everything the child has written to stdout, or stderr, so far.
+    std::string Stdout() const;
     std::string Stderr() const;
 
 private:

@@ -59,22 +59,23 @@ TEST_P(MessageBoxClosing, ReturnsIdOkAndWritesTheTextToStderr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MessageBoxClosing,
-    testing::Values(CloseCase{"Return", [](testing_support::XConnection&, ::Window) { PressKey("Return"); }},
-                    CloseCase{"Escape", [](testing_support::XConnection&, ::Window) { PressKey("Escape"); }},
-                    CloseCase{"ClickOnOk",
-                              [](testing_support::XConnection& observer, ::Window box) {
-                                  const auto where = observer.ClientRect(box);
-                                  // OK sits centred, 16 pixels above the bottom edge.
-                                  const int x = where.X + where.Width / 2;
-                                  const int y = where.Y + where.Height - 16 - 13;
-                                  testx::RunCommand({"xdotool", "mousemove", std::to_string(x),
-                                                     std::to_string(y), "click", "1"},
-                                                    10);
-                              }},
-                    CloseCase{"CloseRequest",
-                              [](testing_support::XConnection& observer, ::Window box) {
-                                  observer.SendProtocol(box, "WM_DELETE_WINDOW");
-                              }}),
+    testing::Values(
+        CloseCase{"Return", [](testing_support::XConnection&, ::Window) { PressKey("Return"); }},
+        CloseCase{"Escape", [](testing_support::XConnection&, ::Window) { PressKey("Escape"); }},
+        CloseCase{"ClickOnOk",
+                  [](testing_support::XConnection& observer, ::Window box) {
+                      const auto where = observer.ClientRect(box);
+                      // OK sits centred, 16 pixels above the bottom edge.
+                      const int x = where.X + where.Width / 2;
+                      const int y = where.Y + where.Height - 16 - 13;
+                      testx::RunCommand({"xdotool", "mousemove", std::to_string(x),
+                                         std::to_string(y), "click", "1"},
+                                        10);
+                  }},
+        CloseCase{"CloseRequest",
+                  [](testing_support::XConnection& observer, ::Window box) {
+                      observer.SendProtocol(box, "WM_DELETE_WINDOW");
+                  }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Label); });
 
 TEST(MessageBoxModal, OtherWindowsKeepPaintingAndTheOwnerTakesNoInput) {
@@ -122,10 +123,10 @@ TEST(MessageBoxModal, PropertiesNameTheBoxAsTheProgramsWindowsAreNamed) {
         char host[256] = "";
         gethostname(host, sizeof host - 1);
         EXPECT_EQ(observer.TextProperty(box, "WM_CLIENT_MACHINE", "STRING"), host);
-        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_PID"),
-                  std::vector<long>{getpid()});
-        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_WINDOW_TYPE", "ATOM"),
-                  std::vector<long>{static_cast<long>(observer.AtomOf("_NET_WM_WINDOW_TYPE_DIALOG"))});
+        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_PID"), std::vector<long>{getpid()});
+        EXPECT_EQ(
+            observer.CardinalProperty(box, "_NET_WM_WINDOW_TYPE", "ATOM"),
+            std::vector<long>{static_cast<long>(observer.AtomOf("_NET_WM_WINDOW_TYPE_DIALOG"))});
         ::Window transientFor = 0;
         ASSERT_TRUE(XGetTransientForHint(observer.Get(), box, &transientFor));
         EXPECT_EQ(transientFor, win32::x11::XWindowOf(owner));

@@ -67,7 +67,8 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
     XSync(win32::x11::Connection::IfOpen()->display, False);
     auto observer = testx::Observer();
     const auto pixels =
-        observer.Capture(win32::x11::XWindowOf(window), testing_support::Rect{0, 0, 320, 240}).Pixels;
+        observer.Capture(win32::x11::XWindowOf(window), testing_support::Rect{0, 0, 320, 240})
+            .Pixels;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(pixels[y * 320 + x], Pattern(x, y)) << x << "," << y;

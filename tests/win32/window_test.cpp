@@ -93,8 +93,7 @@ TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     EXPECT_EQ(observer.TextProperty(xw, "WM_CLIENT_MACHINE", "STRING"), host);
-    EXPECT_EQ(observer.CardinalProperty(xw, "_NET_WM_PID"),
-              std::vector<long>{getpid()});
+    EXPECT_EQ(observer.CardinalProperty(xw, "_NET_WM_PID"), std::vector<long>{getpid()});
     const auto protocols =
         observer.CardinalProperty(xw, "WM_PROTOCOLS", "ATOM").value_or(std::vector<long>{});
     for (const char* protocol : {"WM_DELETE_WINDOW", "_NET_WM_PING"})
@@ -144,7 +143,8 @@ HWND WindowOfClass(const char* name, HICON icon, HICON smallIcon, HCURSOR cursor
 // extended.
 std::vector<unsigned long> NetWmIconOf(testing_support::XConnection& observer, ::Window window) {
     std::vector<unsigned long> values;
-    for (long value : observer.CardinalProperty(window, "_NET_WM_ICON").value_or(std::vector<long>{}))
+    for (long value :
+         observer.CardinalProperty(window, "_NET_WM_ICON").value_or(std::vector<long>{}))
         values.push_back(static_cast<unsigned long>(value) & 0xFFFFFFFFul);
     return values;
 }
@@ -232,8 +232,8 @@ TEST_F(Windows, AWindowDestroyedByAnotherClientIsDestroyed) {
     HWND next = testw::CreateShown(0, 0, 100, 100);
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(next, WM_PAINT) > 0; }));
-    const ::Window gone = XCreateSimpleWindow(
-        observer.Get(), DefaultRootWindow(observer.Get()), 0, 0, 10, 10, 0, 0, 0);
+    const ::Window gone = XCreateSimpleWindow(observer.Get(), DefaultRootWindow(observer.Get()), 0,
+                                              0, 10, 10, 0, 0, 0);
     XDestroyWindow(observer.Get(), gone);
     XSync(observer.Get(), False);
     testing::internal::CaptureStderr();

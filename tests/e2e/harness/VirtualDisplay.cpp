@@ -24,7 +24,8 @@ VirtualDisplay::VirtualDisplay(Manager manager, const ServerOptions& options) : 
         filter_ = std::make_unique<VisualFilter>(name_, options.KeepVisualClasses);
 
     if (manager_ != Manager::Unmanaged)
-        window_manager_ = std::make_unique<testing_support::WindowManager>(manager_, name_, options.OpenboxRule);
+        window_manager_ =
+            std::make_unique<testing_support::WindowManager>(manager_, name_, options.OpenboxRule);
 }
 
 void VirtualDisplay::ReplaceManager(Manager next) {
