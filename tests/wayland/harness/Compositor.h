@@ -35,8 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "Process.h"
+#include "Support.h"
 
 namespace wl_e2e {
 
