@@ -35,10 +35,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -281,12 +279,12 @@ void CloseMainForm() {
 }
 
 // The window's client pixels as the server has them, 0x00RRGGBB.
-std::vector<uint32_t> ServerPixels(win32::x11::Connection& c, HWND window, int w, int h) {
+std::vector<uint32_t> ServerPixels(win32::x11::Connection& connection, HWND window, int w, int h) {
     std::vector<uint32_t> pixels;
     const ::Window xWindow = win32::x11::XWindowOf(window);
     if (xWindow == 0) return pixels;
     XImage* image =
-        XGetImage(c.display, xWindow, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        XGetImage(connection.display, xWindow, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.resize(size_t(w) * h);
     for (int y = 0; y < h; ++y)
@@ -398,8 +396,11 @@ BENCHMARK(BM_PaintCycle)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const pid_t server = g_server = bench_support::StartPrivateXvfb();
-    if (server < 0) std::fprintf(stderr, "paint_cycle_bench: cannot start Xvfb\n");
+    const auto server = bench_support::StartPrivateXvfb();
+    if (server == nullptr)
+        std::fprintf(stderr, "paint_cycle_bench: cannot start Xvfb\n");
+    else
+        g_server = server->Pid();
     // The in-memory cases draw with GDI+ too; the form starts it again for itself.
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
@@ -408,9 +409,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     CloseMainForm();
     Gdiplus::GdiplusShutdown(token);
-    if (server > 0) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-    }
     return 0;
 }

@@ -34,6 +34,7 @@ run_packages=(
   librsvg2-bin
   xvfb
   openbox
+  x11-utils
   xdotool
   wmctrl
   imagemagick
@@ -51,7 +52,6 @@ test_packages=(
   libbenchmark-dev
   valgrind
   xserver-xephyr
-  x11-utils
   x11-apps
   x11-xserver-utils
   lintian

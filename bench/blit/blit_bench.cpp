@@ -14,10 +14,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,14 +125,12 @@ int main(int argc, char** argv) {
     int depth = 24;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--depth=", 8) == 0) depth = std::atoi(argv[i] + 8);
-    const pid_t server = bench_support::StartPrivateXvfb(depth);
-    if (server < 0) {
+    const auto server = bench_support::StartPrivateXvfb(depth);
+    if (server == nullptr) {
         std::fprintf(stderr, "blit_bench: cannot start Xvfb\n");
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     return 0;
 }

@@ -25,7 +25,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +33,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "manager_probe.h"
 #include "private_x_server.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -52,20 +52,15 @@ constexpr int ProbeX = 300, ProbeY = 500;
 constexpr unsigned long RingGrey = 0x808080;
 constexpr unsigned long Black = 0x000000;
 
-// The X server this run started, and its window manager; ended on any exit.
-pid_t serverPid = -1;
-pid_t managerPid = -1;
+// The X server this run started (tests/support/private_x_server.h, white
+// root), and its window manager; ended on any exit.
+std::unique_ptr<testing_support::PrivateXServer> server;
+std::unique_ptr<testing_support::WindowManager> manager;
 
 [[noreturn]] void Die(const std::string& why) {
     std::fprintf(stderr, "first_frame_bench: %s\n", why.c_str());
-    if (managerPid > 0) {
-        kill(managerPid, SIGKILL);  // fluxbox does not end on SIGTERM
-        waitpid(managerPid, nullptr, 0);
-    }
-    if (serverPid > 0) {
-        kill(serverPid, SIGTERM);
-        waitpid(serverPid, nullptr, 0);
-    }
+    manager.reset();
+    server.reset();
     std::exit(1);
 }
 
@@ -88,24 +83,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display) {
     }
     return pid;
 }
-
-// The private X server (tests/support/private_x_server.h), white root.
-struct Xvfb {
-    pid_t Pid = -1;
-    std::string Display;
-
-    Xvfb() {
-        const testing_support::PrivateXServer server = testing_support::StartPrivateXServer(
-            {"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-wr", "-noreset"});
-        if (server.Pid <= 0) Die("Xvfb did not start");
-        Pid = serverPid = server.Pid;
-        Display = server.Display;
-    }
-    ~Xvfb() {
-        testing_support::StopProcess(Pid);
-        serverPid = -1;
-    }
-};
 
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
@@ -139,7 +116,6 @@ std::vector<Window> ManagedClients(Display* dpy) {
 
 bool withManager = false;
 std::string managerName = "openbox";
-std::string managerHome;  // fluxbox's, removed at the end
 
 // The program's window, once it is viewable: with no manager the one large
 // child of the root, with one the large managed client (probed in client
@@ -157,31 +133,6 @@ Window FindMapped(Display* dpy) {
         if (LargeAndViewable(dpy, children[i])) found = children[i];
     if (children) XFree(children);
     return found;
-}
-
-// The manager on the server, ready once it manages a window of ours
-// (tests/support/manager_probe.h). fluxbox gets a home of its own, whose style
-// overlay takes away the wallpaper (its helper would report a failure in a
-// window over the probed pixel).
-pid_t StartManager(Display* dpy, const std::string& display) {
-    std::vector<std::string> command = {"openbox", "--sm-disable"};
-    if (managerName == "fluxbox") {
-        char home[] = "/tmp/first-frame-fluxbox-XXXXXX";
-        if (!mkdtemp(home)) Die("mkdtemp failed");
-        const std::string dir = std::string(home) + "/.fluxbox";
-        mkdir(dir.c_str(), 0700);
-        if (FILE* overlay = std::fopen((dir + "/overlay").c_str(), "w")) {
-            std::fputs("background: none\n", overlay);
-            std::fclose(overlay);
-        }
-        managerHome = home;
-        command = {"env", "HOME=" + managerHome, "fluxbox"};
-    }
-    const pid_t pid = Spawn(command, display);
-    managerPid = pid;
-    if (!testing_support::WaitForManager(dpy, std::chrono::seconds(20)))
-        Die(managerName + " did not start");
-    return pid;
 }
 
 unsigned long Pixel(Display* dpy, Window w) {
@@ -339,18 +290,31 @@ int main(int argc, char** argv) {
                 "[--floor PATH] [--c-floor PATH] [--probe RRGGBB] [--floor-probe RRGGBB]");
     }
 
-    Xvfb server;
-    Display* dpy = XOpenDisplay(server.Display.c_str());
-    if (!dpy) Die("cannot connect to " + server.Display);
+    // The manager (openbox, or fluxbox with a home of its own whose style
+    // overlay takes the wallpaper away, as its helper would report a failure
+    // in a window over the probed pixel) is ready once it manages a window.
+    try {
+        server = std::make_unique<testing_support::PrivateXServer>(std::vector<std::string>{
+            "Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-wr", "-noreset"});
+        if (withManager)
+            manager = std::make_unique<testing_support::WindowManager>(
+                managerName == "fluxbox" ? testing_support::Manager::Fluxbox
+                                         : testing_support::Manager::Openbox,
+                server->Display());
+    } catch (const std::exception& error) {
+        Die(error.what());
+    }
+    const std::string display = server->Display();
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) Die("cannot connect to " + display);
     XSetErrorHandler(IgnoreErrors);  // a window may go while it is looked at
-    if (withManager) StartManager(dpy, server.Display);
 
     Subject* subjects[] = {&cFloor, &cxxFloor, &program};
     std::printf("%-4s %-10s %10s %10s %10s %10s\n", "run", "", "ms", "PSS KiB", "USS KiB",
                 "peak KiB");
     for (int i = 0; i <= runs; ++i) {
         for (Subject* subject : subjects) {
-            const Run run = Measure(dpy, server.Display, subject->Program, subject->Probe);
+            const Run run = Measure(dpy, display, subject->Program, subject->Probe);
             if (i == 0) continue;  // warm-up: caches, the server's first clients
             std::printf("%-4d %-10s %10.1f %10ld %10ld %10ld\n", i, subject->Name, run.FirstFrameMs,
                         run.PssKiB, run.UssKiB, run.PeakRssKiB);
@@ -358,12 +322,7 @@ int main(int argc, char** argv) {
         }
     }
     XCloseDisplay(dpy);
-    if (managerPid > 0) {
-        kill(managerPid, SIGKILL);
-        waitpid(managerPid, nullptr, 0);
-        managerPid = -1;
-    }
-    if (!managerHome.empty()) std::filesystem::remove_all(managerHome);
+    manager.reset();
 
     std::printf("\n%s; medians over %d runs\n",
                 withManager ? ("under " + managerName).c_str() : "no window manager", runs);

@@ -15,11 +15,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "child_process.h"
 
 namespace bench_support {
 
@@ -41,6 +44,15 @@ public:
                               << "for_window [title=\".*\"] floating enable\n"
                               << "xwayland disable\n";
         chmod(config.c_str(), 0644);
+        // Found on PATH before the fork, where a missing one can be named.
+        std::string sway, setpriv;
+        try {
+            sway = testing_support::FindProgram("sway");
+            if (root) setpriv = testing_support::FindProgram("setpriv");
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
@@ -56,11 +68,11 @@ public:
             unsetenv("WAYLAND_DISPLAY");
             if (root) {
                 setenv("HOME", dir_.c_str(), 1);
-                execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534",
-                      "--clear-groups", "/usr/bin/sway", "-c", config.c_str(),
+                execl(setpriv.c_str(), "setpriv", "--reuid=65534", "--regid=65534",
+                      "--clear-groups", sway.c_str(), "-c", config.c_str(),
                       static_cast<char*>(nullptr));
             } else {
-                execl("/usr/bin/sway", "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
+                execl(sway.c_str(), "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
             }
             _exit(127);
         }

@@ -1,5 +1,6 @@
 #include "call_record.h"
 
+#include <vcl/FormReader.h>
 #include <vcl/Forms.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct State {
     std::optional<size_t> FailAt;
     Gdiplus::Status Failure = Gdiplus::Ok;
     std::optional<Gdiplus::Status> GdiplusAnswer;
+    std::map<std::string, DWORD> FailNext;  // function -> the last error it fails with
     int Depth = 0;
     RECT Frame{0, 0, 0, 0};
 };
@@ -145,6 +147,11 @@ public:
                 failure_ = s.Failure;
             }
         }
+        const auto refused = s.FailNext.find(function_);
+        if (refused != s.FailNext.end()) {
+            refused_ = refused->second;
+            s.FailNext.erase(refused);
+        }
         RunHook(function_, true);
         ++s.Depth;
         entered_ = true;
@@ -167,6 +174,14 @@ public:
         --Now().Depth;
         entered_ = false;
         RunHook(function_, false);
+    }
+    // A Win32 call the test made fail: ended here, with the error set last,
+    // for the caller to read. Otherwise false, and the call is carried out.
+    bool Refused() {
+        if (!refused_) return false;
+        Done();
+        SetLastError(*refused_);
+        return true;
     }
     Gdiplus::Status Answer(Gdiplus::Status status) {
         Done();
@@ -195,6 +210,7 @@ private:
     std::string function_;
     std::optional<size_t> index_;
     std::optional<Gdiplus::Status> failure_;
+    std::optional<DWORD> refused_;
     bool entered_ = false;
 };
 
@@ -260,6 +276,10 @@ void Recording::FailGdiplusCallAt(size_t Index, Gdiplus::Status Status) {
 
 void Recording::AnswerGdiplusCallsWith(Gdiplus::Status Status) {
     Now().GdiplusAnswer = Status;
+}
+
+void Recording::FailNextCall(const std::string& Function, DWORD Error) {
+    Now().FailNext[Function] = Error;
 }
 
 void SetFrameWidths(const RECT& Widths) {
@@ -386,6 +406,7 @@ HRSRC WINAPI Recorded_FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     Call call("FindResourceA", [&] {
         return Join({NameOf(module, "module"), id(name), id(type)});
     });
+    if (call.Refused()) return nullptr;
     HRSRC found = FindResourceA(module, name, type);
     call.Done();
     return found;
@@ -405,9 +426,23 @@ BOOL WINAPI Recorded_GetClientRect(HWND window, LPRECT rect) {
     return got;
 }
 
+// Not recorded: here so that making a window can fail (FailNextCall).
+HWND WINAPI Recorded_CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                                     DWORD style, int x, int y, int width, int height, HWND parent,
+                                     HMENU menu, HINSTANCE instance, LPVOID parameter) {
+    Call call(
+        "CreateWindowExA", [] { return std::string(); }, false);
+    if (call.Refused()) return nullptr;
+    HWND window = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height,
+                                  parent, menu, instance, parameter);
+    call.Done();
+    return window;
+}
+
 BOOL WINAPI Recorded_GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
     Call call(
         "GetMessageA", [] { return std::string(); }, false);
+    if (call.Refused()) return -1;
     const BOOL got = GetMessageA(message, window, first, last);
     call.Done();
     return got;
@@ -602,3 +637,36 @@ GpStatus WINAPI Recorded_GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush,
 }
 
 }  // extern "C"
+
+// ---- The framework's own C++ calls --------------------------------------------------
+
+// Wrapped at link time (ld --wrap, CMakeLists.txt): the framework's calls of
+// these reach the __wrap_ symbol, and the real function is its __real_ one.
+// C++ functions called from C++, so that a test's Before hook may throw from
+// them: nothing but C++ lies between them and the entry that catches. The
+// names are those the compiler gives the real functions; TForm::Show, a
+// member, takes its object as the first argument, as Recorded_TFormWndProc
+// does.
+#define READ_COMPONENT \
+    "_Z13ReadComponentB5cxx11RK13TStreamObjectRK10TClassInfoP7TObjectRK14TPropertyTable"
+decltype(ReadComponent) WrappedReadComponent __asm__("__wrap_" READ_COMPONENT);
+decltype(ReadComponent) RealReadComponent __asm__("__real_" READ_COMPONENT);
+void WrappedTFormShow(TForm* form) __asm__("__wrap__ZN5TForm4ShowEv");
+void RealTFormShow(TForm* form) __asm__("__real__ZN5TForm4ShowEv");
+#undef READ_COMPONENT
+
+std::string WrappedReadComponent(const TStreamObject& object, const TClassInfo& classInfo,
+                                 TObject* instance, const TPropertyTable& table) {
+    Call call(
+        "ReadComponent", [] { return std::string(); }, false);
+    std::string name = RealReadComponent(object, classInfo, instance, table);
+    call.Done();
+    return name;
+}
+
+void WrappedTFormShow(TForm* form) {
+    Call call(
+        "TForm::Show", [] { return std::string(); }, false);
+    RealTFormShow(form);
+    call.Done();
+}

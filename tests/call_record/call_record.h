@@ -43,7 +43,10 @@ public:
 
     // Runs Action when Function is next called, after the call is recorded
     // and before it is carried out. Also for the calls that are not recorded
-    // (GetMessageA).
+    // (GetMessageA, CreateWindowExA) and for the framework's own C++ calls
+    // "ReadComponent" (the form reading its design) and "TForm::Show" (Run
+    // showing the main form). Only these last two may throw: the others are
+    // C functions, which no exception may cross.
     void Before(const std::string& Function, std::function<void()> Action);
     // Runs Action once Function has next been carried out.
     void After(const std::string& Function, std::function<void()> Action);
@@ -53,6 +56,10 @@ public:
     void FailGdiplusCallAt(size_t Index, Gdiplus::Status Status);
     // Every GDI+ flat call is carried out, then answers Status to its caller.
     void AnswerGdiplusCallsWith(Gdiplus::Status Status);
+    // The next call of Function (FindResourceA, CreateWindowExA, GetMessageA)
+    // is not carried out and fails as the system's call does: it answers its
+    // failure (null; -1 for GetMessageA) with Error as the last error.
+    void FailNextCall(const std::string& Function, DWORD Error);
 };
 
 // GetClientRect as for a window whose frame has these widths on the left,

@@ -56,6 +56,9 @@ protected:
         // As the program ends: a close shuts GDI+ down.
         if (Form1 != nullptr && Form1->HandleAllocated())
             SendMessage(Form1->Handle(), WM_CLOSE, 0, 0);
+        // A form that never had a window was never closed.
+        if (GdiplusToken != 0) Gdiplus::GdiplusShutdown(GdiplusToken);
+        GdiplusToken = 0;
         Form1 = nullptr;
         call_record::SetFrameWidths(RECT{0, 0, 0, 0});
     }
@@ -307,12 +310,17 @@ TEST_F(MainFormCalls, OnCloseIsBoundToFormCloseByNameFromTheFormResource) {
 
 // ---- The entry ------------------------------------------------------------------
 
-// An exception that escapes making the form or the message loop: what the
-// entry shows, over whose window, and how the program ends.
+// What ends the program early, and where. A system call fails as it can,
+// with a result and the last error, and the framework raises its own error;
+// the entry's other catches (a standard exception, any other object) have
+// no system failure to reach them, so those are thrown from the framework's
+// own C++ calls (ReadComponent, TForm::Show), never through a C function.
+enum class Reached { NoForm, FormWithoutWindow, FormWithWindow };
+
 struct EscapingError {
     const char* Label;
-    const char* ThrownFrom;  // GdiplusStartup: making the form; GetMessageA: the loop
-    std::function<void()> Throw;
+    std::function<void(Recording&)> Arrange;
+    Reached Made;  // how far making the main form got
     const char* Shown;
 };
 
@@ -321,23 +329,36 @@ void PrintTo(const EscapingError& error, std::ostream* os) {
 }
 
 const EscapingError kEscapingErrors[] = {
-    {"FrameworkErrorMakingTheForm", "GdiplusStartup",
-     [] { throw EOutOfResources("No room for the form"); }, "No room for the form."},
-    {"StandardErrorMakingTheForm", "GdiplusStartup",
-     [] { throw std::runtime_error("Lost the display"); }, "Lost the display."},
-    {"OtherObjectMakingTheForm", "GdiplusStartup", [] { throw 42; }, ""},
-    {"FrameworkErrorInTheLoop", "GetMessageA", [] { throw EOSError("The queue broke", 5); },
-     "The queue broke."},
-    {"StandardErrorInTheLoop", "GetMessageA", [] { throw std::length_error("Too long"); },
-     "Too long."},
-    {"OtherObjectInTheLoop", "GetMessageA", [] { throw "a string"; }, ""},
+    {"FrameworkErrorFindingTheDesign",
+     [](Recording& r) { r.FailNextCall("FindResourceA", ERROR_RESOURCE_NAME_NOT_FOUND); },
+     Reached::NoForm, "Resource TFORM1 not found."},
+    {"FrameworkErrorMakingTheWindow",
+     [](Recording& r) { r.FailNextCall("CreateWindowExA", ERROR_NOT_ENOUGH_MEMORY); },
+     Reached::FormWithoutWindow,
+     "Cannot create the window of Form1: Not enough memory resources are available to process "
+     "this command."},
+    {"StandardErrorMakingTheForm",
+     [](Recording& r) {
+         r.Before("ReadComponent", [] { throw std::runtime_error("Lost the display"); });
+     },
+     Reached::NoForm, "Lost the display."},
+    {"OtherObjectMakingTheForm", [](Recording& r) { r.Before("ReadComponent", [] { throw 42; }); },
+     Reached::NoForm, ""},
+    {"FrameworkErrorInTheLoop",
+     [](Recording& r) { r.FailNextCall("GetMessageA", ERROR_INVALID_WINDOW_HANDLE); },
+     Reached::FormWithWindow, "The message queue failed."},
+    {"StandardErrorRunning",
+     [](Recording& r) { r.Before("TForm::Show", [] { throw std::length_error("Too long"); }); },
+     Reached::FormWithWindow, "Too long."},
+    {"OtherObjectRunning", [](Recording& r) { r.Before("TForm::Show", [] { throw "a string"; }); },
+     Reached::FormWithWindow, ""},
 };
 
 class EntryCalls : public MainFormCalls, public ::testing::WithParamInterface<EscapingError> {};
 
 TEST_P(EntryCalls, ShowsTheErrorOnceAndEndsWithOne) {
     Recording record;
-    record.Before(GetParam().ThrownFrom, GetParam().Throw);
+    GetParam().Arrange(record);
     const int code = WinMain(GetModuleHandle(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
     EXPECT_EQ(code, 1);
     ASSERT_EQ(Dialogs().size(), 1u);
@@ -345,12 +366,21 @@ TEST_P(EntryCalls, ShowsTheErrorOnceAndEndsWithOne) {
     EXPECT_EQ(Dialogs()[0].Caption, "Error");
     EXPECT_EQ(Dialogs()[0].Type, UINT(MB_OK | MB_ICONERROR));
     // Over the main form once it has a window.
-    if (std::string(GetParam().ThrownFrom) == "GetMessageA") {
-        ASSERT_NE(Form1, nullptr);
-        EXPECT_EQ(Dialogs()[0].Owner, Form1->Handle());
-    } else {
-        EXPECT_EQ(Form1, nullptr);
-        EXPECT_EQ(Dialogs()[0].Owner, nullptr);
+    switch (GetParam().Made) {
+        case Reached::NoForm:
+            EXPECT_EQ(Form1, nullptr);
+            EXPECT_EQ(Dialogs()[0].Owner, nullptr);
+            break;
+        case Reached::FormWithoutWindow:
+            ASSERT_NE(Form1, nullptr);
+            EXPECT_FALSE(Form1->HandleAllocated());
+            EXPECT_EQ(Dialogs()[0].Owner, nullptr);
+            break;
+        case Reached::FormWithWindow:
+            ASSERT_NE(Form1, nullptr);
+            ASSERT_TRUE(Form1->HandleAllocated());
+            EXPECT_EQ(Dialogs()[0].Owner, Form1->Handle());
+            break;
     }
 }
 

@@ -19,19 +19,7 @@
 namespace e2e {
 namespace {
 
-class ProgramIdentity : public ::testing::TestWithParam<Manager> {
-protected:
-    void SetUp() override {
-        session_ = std::make_unique<Session>(GetParam());
-        window_ = session_->MainWindow();
-        ASSERT_NE(window_, None) << "no window titled Form1; stderr:\n"
-                                 << session_->Program().Stderr();
-    }
-    XConnection& X() { return session_->X(); }
-
-    std::unique_ptr<Session> session_;
-    Window window_ = None;
-};
+class ProgramIdentity : public MainWindowTest {};
 
 TEST_P(ProgramIdentity, WmClassNamesTheProgramAsItsDesktopEntryDoes) {
     XClassHint hint{};

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Session.h"
-#include "private_x_server.h"
 
 namespace e2e {
 namespace {
@@ -310,9 +309,8 @@ TEST_P(AltF4, ClosesTheWindowAndExitsZero) {
     const std::string display = session.Display().Name();
     // twm gives the keyboard to the window under the pointer.
     const std::vector<std::vector<std::string>> user = {
-        {testing_support::FindProgram("xdotool"), "mousemove", "--window", std::to_string(w), "300",
-         "300"},
-        {testing_support::FindProgram("xdotool"), "key", "alt+F4"}};
+        {"xdotool", "mousemove", "--window", std::to_string(w), "300", "300"},
+        {"xdotool", "key", "alt+F4"}};
     for (const auto& command : user) {
         ChildProcess xdotool(command, display);
         const auto status = xdotool.WaitFor(ExitTimeout);

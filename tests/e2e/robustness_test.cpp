@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "Session.h"
-#include "private_x_server.h"
 
 namespace e2e {
 namespace {
@@ -485,9 +484,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, LostDisplay,
 
 // What `xdotool windowclose` does: XDestroyWindow on another client's window.
 void DestroyFromOutside(Session& session, Window w) {
-    ChildProcess xdotool(
-        {testing_support::FindProgram("xdotool"), "windowclose", std::to_string(w)},
-        session.Display().Name());
+    ChildProcess xdotool({"xdotool", "windowclose", std::to_string(w)}, session.Display().Name());
     const auto status = xdotool.WaitFor(ExitTimeout);
     ASSERT_TRUE(status && status->Exited && status->Code == 0) << xdotool.Stderr();
 }
@@ -545,9 +542,7 @@ TEST_P(DestroyedFromOutside, EndsWithOneLineAlsoInTheMiddleOfPainting) {
     XConnection& x = session.X();
     const Window w = session.MainWindow();
     const Rect client = x.ClientRect(w);
-    ChildProcess xdotool(
-        {testing_support::FindProgram("xdotool"), "windowclose", std::to_string(w)},
-        session.Display().Name());
+    ChildProcess xdotool({"xdotool", "windowclose", std::to_string(w)}, session.Display().Name());
     // Repaint requests until the window is gone, each waited for by the
     // server, so that the program is painting when it goes.
     while (xdotool.Running()) {

@@ -12,7 +12,6 @@
 #include <regex>
 
 #include "Session.h"
-#include "private_x_server.h"
 
 namespace e2e {
 namespace {
@@ -89,9 +88,10 @@ TEST_P(ChosenDriver, ThatCannotOpenSaysSoAndExitsWithOne) {
     const ChosenDriverCase& c = GetParam();
     std::unique_ptr<VirtualDisplay> display;
     if (c.WithServer) display = std::make_unique<VirtualDisplay>(Manager::Unmanaged);
-    ChildProcess program({testing_support::FindProgram("env"),
-                          std::string("RADARCHART_DRIVER=") + c.Driver, ProgramPath()},
-                         display ? std::optional<std::string>(display->Name()) : std::nullopt);
+    ChildProcess program(
+        {ProgramPath()},
+        ChildEnvironment(display ? std::optional<std::string>(display->Name()) : std::nullopt,
+                         {std::string("RADARCHART_DRIVER=") + c.Driver}));
     const auto status = program.WaitFor(ExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running with a driver that cannot open";
     EXPECT_TRUE(status->Exited) << status->Describe();
@@ -124,9 +124,8 @@ TEST(RefusedConnection, IsReportedOnceNamingTheDisplayAndExitsNonZero) {
     const std::string noAuthority = dir + "radarchart-no-authority";
     std::ofstream(noAuthority).flush();
     VirtualDisplay display(Manager::Unmanaged, ServerOptions{24, {"-auth", serverAuthority}});
-    ChildProcess program(
-        {testing_support::FindProgram("env"), "XAUTHORITY=" + noAuthority, ProgramPath()},
-        display.Name());
+    ChildProcess program({ProgramPath()},
+                         ChildEnvironment(display.Name(), {"XAUTHORITY=" + noAuthority}));
     const auto status = program.WaitFor(ExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running on a display that refused it";
     EXPECT_TRUE(status->Exited) << status->Describe();

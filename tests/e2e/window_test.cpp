@@ -21,21 +21,7 @@ TEST(ChartReference, HasTheChartsColoursWhereTheyBelong) {
     EXPECT_EQ(ReferenceFaults(), "");
 }
 
-class ProgramWindow : public ::testing::TestWithParam<Manager> {
-protected:
-    void SetUp() override {
-        session_ = std::make_unique<Session>(GetParam());
-        window_ = session_->MainWindow();
-        ASSERT_NE(window_, None) << "no window titled Form1; stderr:\n"
-                                 << session_->Program().Stderr();
-    }
-
-    XConnection& X() { return session_->X(); }
-    ChildProcess& Program() { return session_->Program(); }
-
-    std::unique_ptr<Session> session_;
-    Window window_ = None;
-};
+class ProgramWindow : public MainWindowTest {};
 
 std::string ManagerParamName(const ::testing::TestParamInfo<Manager>& info) {
     return ManagerName(info.param);

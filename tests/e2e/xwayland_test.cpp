@@ -33,11 +33,10 @@ public:
         log_ = runtime_ + "/weston.log";
         socket_ = "wl-" + std::to_string(getpid());
         process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime_,
-                                     "/usr/bin/weston", "--backend=headless-backend.so",
-                                     "--use-pixman", "--socket=" + socket_, "--width=1600",
-                                     "--height=1200", "--xwayland", "--debug", "--log=" + log_},
-            std::nullopt);
+            std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
+                                     "--socket=" + socket_, "--width=1600", "--height=1200",
+                                     "--xwayland", "--debug", "--log=" + log_},
+            ChildEnvironment(std::nullopt, {"XDG_RUNTIME_DIR=" + runtime_}));
         // Xwayland starts once weston says where it listens.
         const std::regex listening("xserver listening on display (:[0-9]+)");
         WaitUntil(
@@ -65,10 +64,11 @@ public:
         const std::string dir = runtime_ + "/shot";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
-        ChildProcess shooter({"/bin/sh", "-c",
-                              "cd '" + dir + "' && exec env XDG_RUNTIME_DIR='" + runtime_ +
-                                  "' WAYLAND_DISPLAY=" + socket_ + " weston-screenshooter"},
-                             std::nullopt);
+        // It writes its file where it runs: the shell only goes there.
+        ChildProcess shooter(
+            {"sh", "-c", "cd \"$0\" && exec \"$1\"", dir, FindProgram("weston-screenshooter")},
+            ChildEnvironment(std::nullopt,
+                             {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_}));
         shooter.WaitFor(ExitTimeout);
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             return LoadPng(entry.path());

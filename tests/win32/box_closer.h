@@ -16,7 +16,7 @@ namespace testx {
 
 class BoxCloser {
 public:
-    using Close = std::function<void(Observer&, ::Window)>;
+    using Close = std::function<void(testing_support::XConnection&, ::Window)>;
 
     BoxCloser(std::string caption, Close close)
         : thread_([this, caption = std::move(caption), close = std::move(close)] {
@@ -28,14 +28,14 @@ public:
     bool NeededFallback() const { return fallback_; }
 
 private:
-    static bool Viewable(Observer& observer, ::Window window) {
+    static bool Viewable(testing_support::XConnection& observer, ::Window window) {
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(observer.display(), window, &attributes) &&
+        return XGetWindowAttributes(observer.Get(), window, &attributes) &&
                attributes.map_state == IsViewable;
     }
 
     void Run(const std::string& caption, const Close& close) {
-        Observer observer;
+        auto observer = Observer();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         ::Window box = 0;
         while (std::chrono::steady_clock::now() < deadline) {

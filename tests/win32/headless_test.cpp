@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <tuple>
 
+#include "child_process.h"
 #include "dib_canvas.h"
 #include "pixel_memory.h"
 #include "test_window.h"
@@ -385,105 +385,61 @@ TEST(PixelMemory, InjectedFailuresFailTheWin32Way) {
 
 // ---- The program entry and a lost display ----------------------------------------------------
 
-struct Child {
-    pid_t Pid = -1;
-    FILE* Out = nullptr;
-    int ErrFd = -1;
-};
-
-Child Start(const std::vector<std::string>& arguments) {
-    int out[2], err[2];
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    Child child;
-    child.Pid = fork();
-    if (child.Pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    child.Out = fdopen(out[0], "r");
-    child.ErrFd = err[0];
-    return child;
+// The probe program with this process's environment as it is now.
+std::unique_ptr<testing_support::ChildProcess> Start(const std::vector<std::string>& arguments) {
+    const char* display = getenv("DISPLAY");
+    return std::make_unique<testing_support::ChildProcess>(
+        arguments, testing_support::ChildEnvironment(
+                       display != nullptr ? std::optional<std::string>(display) : std::nullopt));
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    close(fd);
-    return text;
+constexpr std::chrono::seconds kEndsWithin{10};
+
+// The first line the probe wrote, once it has ended.
+std::string FirstLine(testing_support::ChildProcess& child) {
+    child.WaitFor(kEndsWithin);
+    const std::string out = child.Stdout();
+    return out.substr(0, out.find('\n') == std::string::npos ? out.size() : out.find('\n') + 1);
 }
 
 TEST(Entry, MainHandsTheCommandLineToWinMain) {
-    Child child = Start({PROBE_PROGRAM, "echo", "two words", "x"});
-    char line[256] = "";
-    ASSERT_NE(std::fgets(line, sizeof line, child.Out), nullptr);
-    int status = 0;
-    waitpid(child.Pid, &status, 0);
-    fclose(child.Out);
-    close(child.ErrFd);
-    EXPECT_STREQ(line, "instance=1 previous=1 show=10 line=[echo \"two words\" x]\n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-std::string FirstLine(Child& child) {
-    char line[256] = "";
-    if (std::fgets(line, sizeof line, child.Out) == nullptr) line[0] = '\0';
-    int status = 0;
-    waitpid(child.Pid, &status, 0);
-    fclose(child.Out);
-    close(child.ErrFd);
-    return line;
+    const auto child = Start({PROBE_PROGRAM, "echo", "two words", "x"});
+    EXPECT_EQ(FirstLine(*child), "instance=1 previous=1 show=10 line=[echo \"two words\" x]\n");
+    const auto status = child->LastStatus();
+    ASSERT_TRUE(status.has_value()) << "the probe did not end";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << status->Describe();
 }
 
 // A test that runs a whole program sets the limit in the environment.
 TEST(PixelMemory, TheEnvironmentLimitFailsLargerBuffers) {
     setenv("RADARCHART_WIN32_PIXEL_LIMIT", "1000000", 1);
-    Child big = Start({PROBE_PROGRAM, "dib", "615", "582"});
-    Child small = Start({PROBE_PROGRAM, "dib", "400", "400"});
+    const auto big = Start({PROBE_PROGRAM, "dib", "615", "582"});
+    const auto small = Start({PROBE_PROGRAM, "dib", "400", "400"});
     unsetenv("RADARCHART_WIN32_PIXEL_LIMIT");
-    EXPECT_EQ(FirstLine(big), "failed 8\n");  // ERROR_NOT_ENOUGH_MEMORY
-    EXPECT_EQ(FirstLine(small), "made\n");
-    Child unlimited = Start({PROBE_PROGRAM, "dib", "615", "582"});
-    EXPECT_EQ(FirstLine(unlimited), "made\n");
+    EXPECT_EQ(FirstLine(*big), "failed 8\n");  // ERROR_NOT_ENOUGH_MEMORY
+    EXPECT_EQ(FirstLine(*small), "made\n");
+    const auto unlimited = Start({PROBE_PROGRAM, "dib", "615", "582"});
+    EXPECT_EQ(FirstLine(*unlimited), "made\n");
 }
 
 TEST(LostDisplay, EndsTheProgramWithOneLineAndAnErrorExit) {
     std::unique_ptr<testx::XServer> server = std::make_unique<testx::XServer>(false);
-    Child child = Start({PROBE_PROGRAM, "window"});
-    char line[64] = "";
-    ASSERT_NE(std::fgets(line, sizeof line, child.Out), nullptr);
-    ASSERT_STREQ(line, "ready\n");
+    const auto child = Start({PROBE_PROGRAM, "window"});
+    ASSERT_TRUE(testing_support::WaitUntil(
+                    [&] { return child->Stdout().find('\n') != std::string::npos; }, kEndsWithin) &&
+                child->Stdout() == "ready\n")
+        << child->Stdout();
     kill(server->ServerPid(), SIGKILL);
     const auto killed = std::chrono::steady_clock::now();
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child.Pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - killed < std::chrono::seconds(5))
-        usleep(5000);
+    const auto status = child->WaitFor(std::chrono::seconds(5));
     const auto took = std::chrono::steady_clock::now() - killed;
-    if (done == 0) {
-        kill(child.Pid, SIGKILL);
-        waitpid(child.Pid, &status, 0);
-    }
-    const std::string errors = ReadAll(child.ErrFd);
-    fclose(child.Out);
+    const std::string errors = child->Stderr();
     server.reset();
     unsetenv("DISPLAY");
-    ASSERT_EQ(done, child.Pid) << "the program did not end";
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_LT(took, std::chrono::seconds(1));
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(status->Exited) << status->Describe();
+    EXPECT_NE(status->Code, 0);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("lost the connection to X display"), std::string::npos) << errors;
 }
@@ -492,13 +448,11 @@ TEST(LostDisplay, NoDisplayAtAllIsAClearFailureOfTheProgram) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_RUNTIME_DIR");
-    Child child = Start({PROBE_PROGRAM, "window"});
-    int status = 0;
-    waitpid(child.Pid, &status, 0);
-    const std::string errors = ReadAll(child.ErrFd);
-    fclose(child.Out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_EQ(errors,
+    const auto child = Start({PROBE_PROGRAM, "window"});
+    const auto status = child->WaitFor(kEndsWithin);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(status->Exited && status->Code == 2) << status->Describe();
+    EXPECT_EQ(child->Stderr(),
               "probe: cannot open display: DISPLAY is not set and WAYLAND_DISPLAY is not set\r\n");
 }
 

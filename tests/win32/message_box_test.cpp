@@ -59,22 +59,23 @@ TEST_P(MessageBoxClosing, ReturnsIdOkAndWritesTheTextToStderr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MessageBoxClosing,
-    testing::Values(CloseCase{"Return", [](testx::Observer&, ::Window) { PressKey("Return"); }},
-                    CloseCase{"Escape", [](testx::Observer&, ::Window) { PressKey("Escape"); }},
-                    CloseCase{"ClickOnOk",
-                              [](testx::Observer& observer, ::Window box) {
-                                  const auto where = observer.RootGeometry(box);
-                                  // OK sits centred, 16 pixels above the bottom edge.
-                                  const int x = where.x + where.width / 2;
-                                  const int y = where.y + where.height - 16 - 13;
-                                  testx::RunCommand({"xdotool", "mousemove", std::to_string(x),
-                                                     std::to_string(y), "click", "1"},
-                                                    10);
-                              }},
-                    CloseCase{"CloseRequest",
-                              [](testx::Observer& observer, ::Window box) {
-                                  observer.SendProtocol(box, "WM_DELETE_WINDOW");
-                              }}),
+    testing::Values(
+        CloseCase{"Return", [](testing_support::XConnection&, ::Window) { PressKey("Return"); }},
+        CloseCase{"Escape", [](testing_support::XConnection&, ::Window) { PressKey("Escape"); }},
+        CloseCase{"ClickOnOk",
+                  [](testing_support::XConnection& observer, ::Window box) {
+                      const auto where = observer.ClientRect(box);
+                      // OK sits centred, 16 pixels above the bottom edge.
+                      const int x = where.X + where.Width / 2;
+                      const int y = where.Y + where.Height - 16 - 13;
+                      testx::RunCommand({"xdotool", "mousemove", std::to_string(x),
+                                         std::to_string(y), "click", "1"},
+                                        10);
+                  }},
+        CloseCase{"CloseRequest",
+                  [](testing_support::XConnection& observer, ::Window box) {
+                      observer.SendProtocol(box, "WM_DELETE_WINDOW");
+                  }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Label); });
 
 TEST(MessageBoxModal, OtherWindowsKeepPaintingAndTheOwnerTakesNoInput) {
@@ -82,7 +83,7 @@ TEST(MessageBoxModal, OtherWindowsKeepPaintingAndTheOwnerTakesNoInput) {
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
     testw::Log().clear();
     InvalidateRect(owner, nullptr, TRUE);
-    BoxCloser closer("Modal", [](testx::Observer&, ::Window) { PressKey("Return"); });
+    BoxCloser closer("Modal", [](testing_support::XConnection&, ::Window) { PressKey("Return"); });
     bool disabledDuringBox = false;
     testw::SetHandler([&](HWND window, UINT message, WPARAM, LPARAM, LRESULT&) {
         if (message == WM_PAINT) disabledDuringBox = !IsWindowEnabled(window);
@@ -113,21 +114,21 @@ TEST(MessageBoxModal, PropertiesNameTheBoxAsTheProgramsWindowsAreNamed) {
     HWND owner = testw::CreateShown(0, 0, 200, 200);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
     // WM_NAME is Latin-1, where the Euro sign has no place.
-    BoxCloser closer("Box \xE9?", [owner](testx::Observer& observer, ::Window box) {
-        EXPECT_EQ(observer.StringProperty(box, "_NET_WM_NAME", "UTF8_STRING"),
+    BoxCloser closer("Box \xE9?", [owner](testing_support::XConnection& observer, ::Window box) {
+        EXPECT_EQ(observer.TextProperty(box, "_NET_WM_NAME", "UTF8_STRING"),
                   "Box \xC3\xA9\xE2\x82\xAC");
-        EXPECT_EQ(observer.StringProperty(box, "WM_CLASS", "STRING"),
+        EXPECT_EQ(observer.TextProperty(box, "WM_CLASS", "STRING"),
                   std::string(program_invocation_short_name) + '\0' +
                       program_invocation_short_name + '\0');
         char host[256] = "";
         gethostname(host, sizeof host - 1);
-        EXPECT_EQ(observer.StringProperty(box, "WM_CLIENT_MACHINE", "STRING"), host);
-        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_PID", XA_CARDINAL),
-                  std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
-        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_WINDOW_TYPE", XA_ATOM),
-                  std::vector<unsigned long>{observer.Intern("_NET_WM_WINDOW_TYPE_DIALOG")});
+        EXPECT_EQ(observer.TextProperty(box, "WM_CLIENT_MACHINE", "STRING"), host);
+        EXPECT_EQ(observer.CardinalProperty(box, "_NET_WM_PID"), std::vector<long>{getpid()});
+        EXPECT_EQ(
+            observer.CardinalProperty(box, "_NET_WM_WINDOW_TYPE", "ATOM"),
+            std::vector<long>{static_cast<long>(observer.AtomOf("_NET_WM_WINDOW_TYPE_DIALOG"))});
         ::Window transientFor = 0;
-        ASSERT_TRUE(XGetTransientForHint(observer.display(), box, &transientFor));
+        ASSERT_TRUE(XGetTransientForHint(observer.Get(), box, &transientFor));
         EXPECT_EQ(transientFor, win32::x11::XWindowOf(owner));
         observer.SendProtocol(box, "WM_DELETE_WINDOW");
     });
@@ -140,10 +141,10 @@ TEST(MessageBoxModal, PropertiesNameTheBoxAsTheProgramsWindowsAreNamed) {
 
 TEST(MessageBoxModal, LongTextIsWrappedIntoABoxOfReadableWidth) {
     const std::string text(2000, 'x');
-    BoxCloser closer("Long", [](testx::Observer& observer, ::Window box) {
-        const auto where = observer.RootGeometry(box);
-        EXPECT_LE(where.width, 500);
-        EXPECT_GT(where.height, 100);
+    BoxCloser closer("Long", [](testing_support::XConnection& observer, ::Window box) {
+        const auto where = observer.ClientRect(box);
+        EXPECT_LE(where.Width, 500);
+        EXPECT_GT(where.Height, 100);
         observer.SendProtocol(box, "WM_DELETE_WINDOW");
     });
     testing::internal::CaptureStderr();
@@ -158,21 +159,21 @@ TEST(MessageBoxPlace, OnTheScreenForAnOwnerLargerThanIt) {
     HWND owner = testw::CreateShown(150, 100, 32767, 32767);
     ASSERT_NE(owner, nullptr);
     int screenWidth = 0, screenHeight = 0;
-    testx::Observer::Geometry where{};
-    BoxCloser closer("Huge owner", [&](testx::Observer& observer, ::Window box) {
-        where = observer.RootGeometry(box);
-        screenWidth = DisplayWidth(observer.display(), DefaultScreen(observer.display()));
-        screenHeight = DisplayHeight(observer.display(), DefaultScreen(observer.display()));
+    testing_support::Rect where{};
+    BoxCloser closer("Huge owner", [&](testing_support::XConnection& observer, ::Window box) {
+        where = observer.ClientRect(box);
+        screenWidth = DisplayWidth(observer.Get(), DefaultScreen(observer.Get()));
+        screenHeight = DisplayHeight(observer.Get(), DefaultScreen(observer.Get()));
         PressKey("Return");
     });
     testing::internal::CaptureStderr();
     MessageBox(owner, "text", "Huge owner", MB_OK);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closer.Found());
-    EXPECT_TRUE(where.x >= 0 && where.y >= 0 && where.x + where.width <= screenWidth &&
-                where.y + where.height <= screenHeight)
-        << "the box is at " << where.x << "," << where.y << " " << where.width << "x"
-        << where.height << ", off the " << screenWidth << "x" << screenHeight << " screen";
+    EXPECT_TRUE(where.X >= 0 && where.Y >= 0 && where.X + where.Width <= screenWidth &&
+                where.Y + where.Height <= screenHeight)
+        << "the box is at " << where.X << "," << where.Y << " " << where.Width << "x"
+        << where.Height << ", off the " << screenWidth << "x" << screenHeight << " screen";
     DestroyWindow(owner);
     testw::Reset();
 }

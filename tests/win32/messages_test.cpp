@@ -35,9 +35,9 @@ protected:
     // would; null if the focus never arrived.
     HWND FocusedWindow() {
         HWND window = PaintedWindow();
-        testx::Observer observer;
-        XSetInputFocus(observer.display(), XWindowOf(window), RevertToParent, CurrentTime);
-        XSync(observer.display(), False);
+        auto observer = testx::Observer();
+        XSetInputFocus(observer.Get(), XWindowOf(window), RevertToParent, CurrentTime);
+        XSync(observer.Get(), False);
         return testw::DispatchUntil([&] { return GetFocus() == window; }) ? window : nullptr;
     }
 };
@@ -66,9 +66,9 @@ TEST_F(Messages, CloseRequestIsInputBetweenPostedAndPaint) {
         result = 0;
         return message == WM_CLOSE;  // keep the window
     });
-    testx::Observer observer;
+    auto observer = testx::Observer();
     observer.SendProtocol(XWindowOf(window), "WM_DELETE_WINDOW");
-    XSync(observer.display(), False);
+    XSync(observer.Get(), False);
     InvalidateRect(window, nullptr, FALSE);
     PostMessage(window, WM_USER, 0, 0);
     // Wait until the server has delivered the close request.
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Messages, DeleteWindowBecomesCloseAndDefaultDestroys) {
     HWND window = PaintedWindow();
-    testx::Observer observer;
+    auto observer = testx::Observer();
     observer.SendProtocol(XWindowOf(window), "WM_DELETE_WINDOW");
     ASSERT_TRUE(testw::DispatchUntil([&] { return !IsWindow(window); }));
     EXPECT_EQ(MessagesOf(window, {WM_CLOSE, WM_DESTROY, WM_NCDESTROY}),
@@ -219,9 +219,9 @@ TEST_F(Messages, DeleteWindowBecomesCloseAndDefaultDestroys) {
 TEST_F(Messages, DisabledWindowIgnoresCloseRequests) {
     HWND window = PaintedWindow();
     EnableWindow(window, FALSE);
-    testx::Observer observer;
+    auto observer = testx::Observer();
     observer.SendProtocol(XWindowOf(window), "WM_DELETE_WINDOW");
-    XSync(observer.display(), False);
+    XSync(observer.Get(), False);
     testw::DispatchUntil([] { return false; }, 100);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(testw::CountOf(window, WM_CLOSE), 0u);
@@ -229,17 +229,18 @@ TEST_F(Messages, DisabledWindowIgnoresCloseRequests) {
 
 TEST_F(Messages, PingIsAnswered) {
     HWND window = PaintedWindow();
-    testx::Observer observer;
-    XSelectInput(observer.display(), observer.root(), SubstructureNotifyMask);
+    auto observer = testx::Observer();
+    XSelectInput(observer.Get(), observer.Root(), SubstructureNotifyMask);
     const long stamp = 424242;
-    observer.SendProtocol(XWindowOf(window), "_NET_WM_PING", stamp);
+    observer.SendProtocol(XWindowOf(window), "_NET_WM_PING", stamp,
+                          static_cast<long>(XWindowOf(window)));
     bool answered = false;
     testx::RunUntil(testw::DispatchPending, [&] {
         XEvent event;
-        while (XCheckTypedEvent(observer.display(), ClientMessage, &event)) {
+        while (XCheckTypedEvent(observer.Get(), ClientMessage, &event)) {
             answered |=
-                event.xclient.window == observer.root() &&
-                static_cast<Atom>(event.xclient.data.l[0]) == observer.Intern("_NET_WM_PING") &&
+                event.xclient.window == observer.Root() &&
+                static_cast<Atom>(event.xclient.data.l[0]) == observer.AtomOf("_NET_WM_PING") &&
                 event.xclient.data.l[1] == stamp;
         }
         return answered;
@@ -249,9 +250,9 @@ TEST_F(Messages, PingIsAnswered) {
 
 TEST_F(Messages, MoveAndResizeByAnotherClientSendMoveAndSize) {
     HWND window = PaintedWindow();
-    testx::Observer observer;
-    XMoveResizeWindow(observer.display(), XWindowOf(window), 300, 250, 320, 240);
-    XSync(observer.display(), False);
+    auto observer = testx::Observer();
+    XMoveResizeWindow(observer.Get(), XWindowOf(window), 300, 250, 320, 240);
+    XSync(observer.Get(), False);
     RECT outer{};
     ASSERT_TRUE(testw::DispatchUntil([&] {
         GetWindowRect(window, &outer);
@@ -275,17 +276,17 @@ TEST_F(Messages, MoveAndResizeByAnotherClientSendMoveAndSize) {
 
 TEST_F(Messages, FocusGivesActivateAndSetFocus) {
     HWND window = PaintedWindow();
-    testx::Observer observer;
+    auto observer = testx::Observer();
     // Showing gave the window the focus; take it away first.
-    XSetInputFocus(observer.display(), PointerRoot, RevertToParent, CurrentTime);
-    XSync(observer.display(), False);
+    XSetInputFocus(observer.Get(), PointerRoot, RevertToParent, CurrentTime);
+    XSync(observer.Get(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] { return GetFocus() == nullptr; }));
     testw::Log().clear();
-    XSetInputFocus(observer.display(), XWindowOf(window), RevertToParent, CurrentTime);
-    XSync(observer.display(), False);
+    XSetInputFocus(observer.Get(), XWindowOf(window), RevertToParent, CurrentTime);
+    XSync(observer.Get(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] { return GetFocus() == window; }));
-    XSetInputFocus(observer.display(), PointerRoot, RevertToParent, CurrentTime);
-    XSync(observer.display(), False);
+    XSetInputFocus(observer.Get(), PointerRoot, RevertToParent, CurrentTime);
+    XSync(observer.Get(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] { return GetFocus() == nullptr; }));
     EXPECT_EQ(MessagesOf(window, {WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}),
               (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS, WM_ACTIVATE, WM_KILLFOCUS}));

@@ -83,8 +83,9 @@ protected:
     }
     std::vector<uint32_t> Screen() {
         SyncLayer();
-        testx::Observer observer;
-        return observer.Pixels(XWindowOf(window_), 0, 0, kWidth, kHeight);
+        auto observer = testx::Observer();
+        return observer.Capture(XWindowOf(window_), testing_support::Rect{0, 0, kWidth, kHeight})
+            .Pixels;
     }
     static constexpr int kWidth = 200, kHeight = 150;
     HWND window_ = nullptr;
@@ -172,8 +173,9 @@ TEST_F(Painting, EraseFillsOnlyTheUpdateRegionWithTheClassBrush) {
     InvalidateRect(white, &rect, TRUE);
     UpdateWindow(white);
     SyncLayer();
-    testx::Observer observer;
-    const auto pixels = observer.Pixels(XWindowOf(white), 0, 0, kWidth, kHeight);
+    auto observer = testx::Observer();
+    const auto pixels =
+        observer.Capture(XWindowOf(white), testing_support::Rect{0, 0, kWidth, kHeight}).Pixels;
     for (int y = 0; y < kHeight; y += 5)
         for (int x = 0; x < kWidth; x += 5) {
             const bool inside = x >= 30 && x < 80 && y >= 40 && y < 90;
@@ -366,9 +368,9 @@ TEST_F(Painting, BackToBackPaintsDrawWhileTheServerReadsAndNeverWriteWhatItHasNo
     }
     SyncLayer();
 
-    testx::Observer holder;
-    XGrabServer(holder.display());
-    XSync(holder.display(), False);
+    auto holder = testx::Observer();
+    XGrabServer(holder.Get());
+    XSync(holder.Get(), False);
     std::mutex mutex;
     std::condition_variable changed;
     bool twoPainted = false, heldTooLong = false;
@@ -380,8 +382,8 @@ TEST_F(Painting, BackToBackPaintsDrawWhileTheServerReadsAndNeverWriteWhatItHasNo
         lock.unlock();
         // Time for the third paint to write its buffer, if it does not wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        XUngrabServer(holder.display());
-        XFlush(holder.display());
+        XUngrabServer(holder.Get());
+        XFlush(holder.Get());
     });
     void* bits[kStrips] = {};
     for (int strip = 0; strip < 2; ++strip) bits[strip] = paint(strip);
@@ -422,11 +424,11 @@ TEST_F(Painting, FillRectOnAPaintDcStaysInsideTheRegion) {
 }
 
 TEST_F(Painting, ResizingExposesOnlyTheNewArea) {
-    testx::Observer observer;
+    auto observer = testx::Observer();
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(window_, &update, FALSE));
-    XResizeWindow(observer.display(), XWindowOf(window_), kWidth + 40, kHeight);
-    XSync(observer.display(), False);
+    XResizeWindow(observer.Get(), XWindowOf(window_), kWidth + 40, kHeight);
+    XSync(observer.Get(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] {
         win32::ProcessEvents();
         return GetUpdateRect(window_, &update, FALSE);
@@ -435,8 +437,8 @@ TEST_F(Painting, ResizingExposesOnlyTheNewArea) {
     EXPECT_EQ(update.right, kWidth + 40);
     // Shrinking exposes nothing.
     testw::DispatchPending();
-    XResizeWindow(observer.display(), XWindowOf(window_), kWidth - 40, kHeight);
-    XSync(observer.display(), False);
+    XResizeWindow(observer.Get(), XWindowOf(window_), kWidth - 40, kHeight);
+    XSync(observer.Get(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] {
         RECT client{};
         GetClientRect(window_, &client);
@@ -508,9 +510,9 @@ TEST_P(ClassRedrawStyle, DecidesWhatAResizeInvalidates) {
 
     // Resized from outside, as a user or a manager would.
     const int width = kWidth + c.WidthChange, height = kHeight + c.HeightChange;
-    testx::Observer observer;
-    XResizeWindow(observer.display(), XWindowOf(window_), width, height);
-    XSync(observer.display(), False);
+    auto observer = testx::Observer();
+    XResizeWindow(observer.Get(), XWindowOf(window_), width, height);
+    XSync(observer.Get(), False);
     ASSERT_TRUE(testw::DispatchUntil([&] {
         win32::ProcessEvents();
         RECT client{};

@@ -65,8 +65,10 @@ TEST(TransferFallback, PicturesGoByPlainImagesAndBuffersAreStillReused) {
     // off once a copy has found that out, and the connection lives on.
     EXPECT_FALSE(win32::x11::Connection::IfOpen()->ShmUsable());
     XSync(win32::x11::Connection::IfOpen()->display, False);
-    testx::Observer observer;
-    const auto pixels = observer.Pixels(win32::x11::XWindowOf(window), 0, 0, 320, 240);
+    auto observer = testx::Observer();
+    const auto pixels =
+        observer.Capture(win32::x11::XWindowOf(window), testing_support::Rect{0, 0, 320, 240})
+            .Pixels;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(pixels[y * 320 + x], Pattern(x, y)) << x << "," << y;

@@ -43,12 +43,12 @@ TEST_F(Windows, WithoutAManagerTheWindowIsTheOuterRectangle) {
     EXPECT_EQ(client.right, 615);
     EXPECT_EQ(client.bottom, 582);
     SyncLayer();
-    testx::Observer observer;
-    const auto seen = observer.RootGeometry(XWindowOf(window));
-    EXPECT_EQ(seen.x, 192);
-    EXPECT_EQ(seen.y, 107);
-    EXPECT_EQ(seen.width, 615);
-    EXPECT_EQ(seen.height, 582);
+    auto observer = testx::Observer();
+    const auto seen = observer.ClientRect(XWindowOf(window));
+    EXPECT_EQ(seen.X, 192);
+    EXPECT_EQ(seen.Y, 107);
+    EXPECT_EQ(seen.Width, 615);
+    EXPECT_EQ(seen.Height, 582);
 }
 
 TEST_F(Windows, SetWindowPosMovesAndSizesTheOuterRectangle) {
@@ -69,11 +69,11 @@ TEST_F(Windows, SetWindowPosMovesAndSizesTheOuterRectangle) {
     EXPECT_EQ(outer.top, 80);
     EXPECT_EQ(outer.right, 320);
     EXPECT_EQ(outer.bottom, 200);
-    testx::Observer observer;
-    const auto seen = observer.RootGeometry(XWindowOf(window));
-    EXPECT_EQ(seen.x, 70);
-    EXPECT_EQ(seen.width, 250);
-    EXPECT_EQ(seen.height, 120);
+    auto observer = testx::Observer();
+    const auto seen = observer.ClientRect(XWindowOf(window));
+    EXPECT_EQ(seen.X, 70);
+    EXPECT_EQ(seen.Width, 250);
+    EXPECT_EQ(seen.Height, 120);
 }
 
 TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
@@ -81,38 +81,39 @@ TEST_F(Windows, PropertiesNameTheWindowAndTheProgram) {
     HWND window = testw::Create(0, 0, 100, 100, WS_OVERLAPPEDWINDOW, "Form1 \xE9\x80");
     ASSERT_NE(window, nullptr);
     SyncLayer();
-    testx::Observer observer;
+    auto observer = testx::Observer();
     const ::Window xw = XWindowOf(window);
-    EXPECT_EQ(observer.StringProperty(xw, "_NET_WM_NAME", "UTF8_STRING"),
+    EXPECT_EQ(observer.TextProperty(xw, "_NET_WM_NAME", "UTF8_STRING"),
               "Form1 \xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(observer.StringProperty(xw, "WM_NAME", "STRING"), "Form1 \xE9?");
+    EXPECT_EQ(observer.TextProperty(xw, "WM_NAME", "STRING"), "Form1 \xE9?");
     // The class part names the program, not the Win32 class: a desktop
     // entry is found by it.
     const std::string program = program_invocation_short_name;
-    EXPECT_EQ(observer.StringProperty(xw, "WM_CLASS", "STRING"), program + '\0' + program + '\0');
+    EXPECT_EQ(observer.TextProperty(xw, "WM_CLASS", "STRING"), program + '\0' + program + '\0');
     char host[256] = "";
     gethostname(host, sizeof host - 1);
-    EXPECT_EQ(observer.StringProperty(xw, "WM_CLIENT_MACHINE", "STRING"), host);
-    EXPECT_EQ(observer.CardinalProperty(xw, "_NET_WM_PID", XA_CARDINAL),
-              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
-    const auto protocols = observer.CardinalProperty(xw, "WM_PROTOCOLS", XA_ATOM);
-    EXPECT_NE(std::find(protocols.begin(), protocols.end(), observer.Intern("WM_DELETE_WINDOW")),
-              protocols.end());
-    EXPECT_NE(std::find(protocols.begin(), protocols.end(), observer.Intern("_NET_WM_PING")),
-              protocols.end());
+    EXPECT_EQ(observer.TextProperty(xw, "WM_CLIENT_MACHINE", "STRING"), host);
+    EXPECT_EQ(observer.CardinalProperty(xw, "_NET_WM_PID"), std::vector<long>{getpid()});
+    const auto protocols =
+        observer.CardinalProperty(xw, "WM_PROTOCOLS", "ATOM").value_or(std::vector<long>{});
+    for (const char* protocol : {"WM_DELETE_WINDOW", "_NET_WM_PING"})
+        EXPECT_NE(std::find(protocols.begin(), protocols.end(),
+                            static_cast<long>(observer.AtomOf(protocol))),
+                  protocols.end())
+            << protocol;
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(observer.display(), xw, &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(observer.Get(), xw, &hints, &supplied));
     EXPECT_TRUE(hints.flags & USPosition);
     EXPECT_TRUE(hints.flags & PWinGravity);
     EXPECT_EQ(hints.win_gravity, NorthWestGravity);
     XWindowAttributes attributes{};
-    XGetWindowAttributes(observer.display(), xw, &attributes);
+    XGetWindowAttributes(observer.Get(), xw, &attributes);
     EXPECT_EQ(attributes.bit_gravity, NorthWestGravity);
 
     SetWindowText(window, "Renamed");
     SyncLayer();
-    EXPECT_EQ(observer.StringProperty(xw, "_NET_WM_NAME", "UTF8_STRING"), "Renamed");
+    EXPECT_EQ(observer.TextProperty(xw, "_NET_WM_NAME", "UTF8_STRING"), "Renamed");
     char text[4] = "";
     EXPECT_EQ(GetWindowText(window, text, sizeof text), 3);  // cut to the buffer
     EXPECT_STREQ(text, "Ren");
@@ -140,10 +141,11 @@ HWND WindowOfClass(const char* name, HICON icon, HICON smallIcon, HCURSOR cursor
 
 // _NET_WM_ICON as CARDINALs: Xlib hands format-32 data back as longs, sign
 // extended.
-std::vector<unsigned long> NetWmIconOf(testx::Observer& observer, ::Window window) {
-    std::vector<unsigned long> values =
-        observer.CardinalProperty(window, "_NET_WM_ICON", XA_CARDINAL);
-    for (unsigned long& value : values) value &= 0xFFFFFFFFul;
+std::vector<unsigned long> NetWmIconOf(testing_support::XConnection& observer, ::Window window) {
+    std::vector<unsigned long> values;
+    for (long value :
+         observer.CardinalProperty(window, "_NET_WM_ICON").value_or(std::vector<long>{}))
+        values.push_back(static_cast<unsigned long>(value) & 0xFFFFFFFFul);
     return values;
 }
 
@@ -166,7 +168,7 @@ TEST_F(Windows, TheClassIconIsTheWindowsNetWmIconInEverySize) {
     EXPECT_NE(small, reinterpret_cast<ULONG_PTR>(icon));
     EXPECT_EQ(GetClassLongPtr(window, GCLP_HCURSOR), reinterpret_cast<ULONG_PTR>(arrow));
     SyncLayer();
-    testx::Observer observer;
+    auto observer = testx::Observer();
     const ::Window xw = XWindowOf(window);
     EXPECT_EQ(NetWmIconOf(observer, xw), testicon::NetWmIcon());
 
@@ -199,7 +201,7 @@ TEST_F(Windows, AClassWithoutIconsLeavesTheIconToTheManager) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetClassLongPtr(window, GCLP_HICONSM), 0u);
     SyncLayer();
-    testx::Observer observer;
+    auto observer = testx::Observer();
     EXPECT_EQ(NetWmIconOf(observer, XWindowOf(window)), std::vector<unsigned long>{});
     DestroyWindow(window);
     UnregisterClass("NoIconTestClass", GetModuleHandle(nullptr));
@@ -211,9 +213,9 @@ TEST_F(Windows, AClassWithoutIconsLeavesTheIconToTheManager) {
 TEST_F(Windows, AWindowDestroyedByAnotherClientIsDestroyed) {
     HWND window = testw::CreateShown(0, 0, 100, 100);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
-    testx::Observer observer;
-    XDestroyWindow(observer.display(), XWindowOf(window));
-    XSync(observer.display(), False);
+    auto observer = testx::Observer();
+    XDestroyWindow(observer.Get(), XWindowOf(window));
+    XSync(observer.Get(), False);
     testing::internal::CaptureStderr();
     SetWindowText(window, "gone");
     InvalidateRect(window, nullptr, TRUE);
@@ -230,10 +232,10 @@ TEST_F(Windows, AWindowDestroyedByAnotherClientIsDestroyed) {
     HWND next = testw::CreateShown(0, 0, 100, 100);
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(next, WM_PAINT) > 0; }));
-    const ::Window gone = XCreateSimpleWindow(
-        observer.display(), DefaultRootWindow(observer.display()), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow(observer.display(), gone);
-    XSync(observer.display(), False);
+    const ::Window gone = XCreateSimpleWindow(observer.Get(), DefaultRootWindow(observer.Get()), 0,
+                                              0, 10, 10, 0, 0, 0);
+    XDestroyWindow(observer.Get(), gone);
+    XSync(observer.Get(), False);
     testing::internal::CaptureStderr();
     XMapWindow(win32::x11::Connection::IfOpen()->display, gone);
     SyncLayer();
@@ -244,32 +246,32 @@ TEST_F(Windows, AWindowDestroyedByAnotherClientIsDestroyed) {
 TEST_F(Windows, BogusMessagesAndPropertiesFromOtherClientsAreIgnored) {
     HWND window = testw::CreateShown(40, 50, 120, 90);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
-    testx::Observer observer;
+    auto observer = testx::Observer();
     const ::Window xw = XWindowOf(window);
     // Client messages of every odd shape.
     for (int format : {8, 16, 32}) {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = xw;
-        event.xclient.message_type = observer.Intern("WM_PROTOCOLS");
+        event.xclient.message_type = observer.AtomOf("WM_PROTOCOLS");
         event.xclient.format = format;
-        event.xclient.data.l[0] = static_cast<long>(observer.Intern("NOT_A_PROTOCOL"));
-        XSendEvent(observer.display(), xw, False, NoEventMask, &event);
-        event.xclient.message_type = observer.Intern("_NET_RANDOM_REQUEST");
+        event.xclient.data.l[0] = static_cast<long>(observer.AtomOf("NOT_A_PROTOCOL"));
+        XSendEvent(observer.Get(), xw, False, NoEventMask, &event);
+        event.xclient.message_type = observer.AtomOf("_NET_RANDOM_REQUEST");
         event.xclient.data.l[0] = -1;
-        XSendEvent(observer.display(), xw, False, NoEventMask, &event);
+        XSendEvent(observer.Get(), xw, False, NoEventMask, &event);
     }
     // Frame extents of the wrong type, the wrong size, and the wrong format.
-    const Atom extents = observer.Intern("_NET_FRAME_EXTENTS");
+    const Atom extents = observer.AtomOf("_NET_FRAME_EXTENTS");
     const unsigned long two[] = {5, 5};
-    XChangeProperty(observer.display(), xw, extents, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(observer.Get(), xw, extents, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(two), 2);
-    XChangeProperty(observer.display(), xw, extents, XA_STRING, 8, PropModeReplace,
+    XChangeProperty(observer.Get(), xw, extents, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>("abcd"), 4);
-    XChangeProperty(observer.display(), xw, extents, XA_CARDINAL, 16, PropModeReplace,
+    XChangeProperty(observer.Get(), xw, extents, XA_CARDINAL, 16, PropModeReplace,
                     reinterpret_cast<const unsigned char*>("abcdabcd"), 4);
-    XDeleteProperty(observer.display(), xw, extents);
-    XSync(observer.display(), False);
+    XDeleteProperty(observer.Get(), xw, extents);
+    XSync(observer.Get(), False);
     testing::internal::CaptureStderr();
     testw::DispatchUntil([] { return false; }, 200);
     SyncLayer();
@@ -319,9 +321,9 @@ class Showing : public Windows, public testing::WithParamInterface<ShowCase> {};
 // Without a manager the layer gives a window shown to be active the keyboard,
 // as Win32 would, and only such a window.
 TEST_P(Showing, WithoutAManagerGivesTheKeyboardWhenAskedToActivate) {
-    testx::Observer observer;
-    XSetInputFocus(observer.display(), PointerRoot, RevertToParent, CurrentTime);
-    XSync(observer.display(), False);
+    auto observer = testx::Observer();
+    XSetInputFocus(observer.Get(), PointerRoot, RevertToParent, CurrentTime);
+    XSync(observer.Get(), False);
     HWND window = testw::Create(10, 20, 200, 150);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, GetParam().Command);
@@ -329,7 +331,7 @@ TEST_P(Showing, WithoutAManagerGivesTheKeyboardWhenAskedToActivate) {
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ::Window focus = None;
     int revert = 0;
-    XGetInputFocus(observer.display(), &focus, &revert);
+    XGetInputFocus(observer.Get(), &focus, &revert);
     EXPECT_EQ(focus == XWindowOf(window), GetParam().TakesFocus);
 }
 

@@ -26,19 +26,19 @@ protected:
     // Call once the window is on screen (its first paint came): before the
     // manager has framed it, the unframed window may already match.
     bool SettlesTo(HWND window, int x, int y, int width, int height) {
-        testx::Observer observer;
-        testx::Observer::Geometry frame{};
+        auto observer = testx::Observer();
+        testing_support::Rect frame{};
         RECT outer{};
         const bool settled = testw::DispatchUntil([&] {
-            frame = observer.RootGeometry(observer.TopLevel(XWindowOf(window)));
+            frame = observer.ClientRect(observer.TopLevel(XWindowOf(window)));
             GetWindowRect(window, &outer);
-            return frame.x == x && frame.y == y && frame.width == width && frame.height == height &&
+            return frame.X == x && frame.Y == y && frame.Width == width && frame.Height == height &&
                    outer.left == x && outer.top == y && outer.right == x + width &&
                    outer.bottom == y + height;
         });
         if (!settled)
-            ADD_FAILURE() << "frame " << frame.x << "," << frame.y << " " << frame.width << "x"
-                          << frame.height << "; GetWindowRect " << outer.left << "," << outer.top
+            ADD_FAILURE() << "frame " << frame.X << "," << frame.Y << " " << frame.Width << "x"
+                          << frame.Height << "; GetWindowRect " << outer.left << "," << outer.top
                           << "-" << outer.right << "," << outer.bottom;
         return settled;
     }
@@ -49,33 +49,33 @@ TEST_F(Managed, TheFramesCornerAndOuterSizeAreThoseAskedFor) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ASSERT_TRUE(SettlesTo(window, 192, 107, 615, 582));
-    testx::Observer observer;
+    auto observer = testx::Observer();
     const ::Window frame = observer.TopLevel(XWindowOf(window));
     EXPECT_NE(frame, XWindowOf(window)) << "openbox should have reparented the window";
     // The client area is what the frame leaves, and it is the X window.
-    const auto extents =
-        observer.CardinalProperty(XWindowOf(window), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const auto extents = observer.CardinalProperty(XWindowOf(window), "_NET_FRAME_EXTENTS")
+                             .value_or(std::vector<long>{});
     ASSERT_EQ(extents.size(), 4u);
     RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, static_cast<LONG>(615 - extents[0] - extents[1]));
     EXPECT_EQ(client.bottom, static_cast<LONG>(582 - extents[2] - extents[3]));
-    const auto inner = observer.RootGeometry(XWindowOf(window));
-    EXPECT_EQ(inner.width, client.right);
-    EXPECT_EQ(inner.height, client.bottom);
-    EXPECT_GT(extents[2], 0u) << "a decorated frame has a title bar";
+    const auto inner = observer.ClientRect(XWindowOf(window));
+    EXPECT_EQ(inner.Width, client.right);
+    EXPECT_EQ(inner.Height, client.bottom);
+    EXPECT_GT(extents[2], 0) << "a decorated frame has a title bar";
 }
 
 TEST_F(Managed, GetWindowRectFollowsMovesAndResizesByOthers) {
     HWND window = testw::CreateShown(100, 100, 300, 200);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
     ASSERT_TRUE(SettlesTo(window, 100, 100, 300, 200));
-    testx::Observer observer;
+    auto observer = testx::Observer();
     // Ask the manager, as a pager or the user would, to move and resize.
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = XWindowOf(window);
-    request.xclient.message_type = observer.Intern("_NET_MOVERESIZE_WINDOW");
+    request.xclient.message_type = observer.AtomOf("_NET_MOVERESIZE_WINDOW");
     request.xclient.format = 32;
     request.xclient.data.l[0] =
         NorthWestGravity | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11) | (2 << 12);
@@ -83,18 +83,18 @@ TEST_F(Managed, GetWindowRectFollowsMovesAndResizesByOthers) {
     request.xclient.data.l[2] = 180;
     request.xclient.data.l[3] = 400;  // client size
     request.xclient.data.l[4] = 300;
-    XSendEvent(observer.display(), observer.root(), False,
+    XSendEvent(observer.Get(), observer.Root(), False,
                SubstructureNotifyMask | SubstructureRedirectMask, &request);
-    XFlush(observer.display());
+    XFlush(observer.Get());
     ASSERT_TRUE(testw::DispatchUntil([&] {
         RECT client{};
         GetClientRect(window, &client);
         return client.right == 400 && client.bottom == 300;
     }));
-    const auto frame = observer.RootGeometry(observer.TopLevel(XWindowOf(window)));
-    ASSERT_TRUE(SettlesTo(window, frame.x, frame.y, frame.width, frame.height));
-    EXPECT_EQ(frame.x, 250);
-    EXPECT_EQ(frame.y, 180);
+    const auto frame = observer.ClientRect(observer.TopLevel(XWindowOf(window)));
+    ASSERT_TRUE(SettlesTo(window, frame.X, frame.Y, frame.Width, frame.Height));
+    EXPECT_EQ(frame.X, 250);
+    EXPECT_EQ(frame.Y, 180);
 }
 
 TEST_F(Managed, SetWindowPosPlacesTheFrame) {
@@ -108,16 +108,16 @@ TEST_F(Managed, SetWindowPosPlacesTheFrame) {
 TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
     HWND window = testw::CreateShown(50, 50, 300, 200);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(window, WM_PAINT) > 0; }));
-    testx::Observer observer;
+    auto observer = testx::Observer();
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = XWindowOf(window);
-    request.xclient.message_type = observer.Intern("_NET_CLOSE_WINDOW");
+    request.xclient.message_type = observer.AtomOf("_NET_CLOSE_WINDOW");
     request.xclient.format = 32;
     request.xclient.data.l[1] = 2;  // from a pager
-    XSendEvent(observer.display(), observer.root(), False,
+    XSendEvent(observer.Get(), observer.Root(), False,
                SubstructureNotifyMask | SubstructureRedirectMask, &request);
-    XFlush(observer.display());
+    XFlush(observer.Get());
     ASSERT_TRUE(testw::DispatchUntil([&] { return !IsWindow(window); }));
     EXPECT_EQ(testw::CountOf(window, WM_CLOSE), 1u);
 }
@@ -125,7 +125,7 @@ TEST_F(Managed, CloseByTheManagerArrivesAsWmClose) {
 TEST_F(Managed, MessageBoxTakesTheKeyboard) {
     HWND owner = testw::CreateShown(50, 50, 300, 200);
     ASSERT_TRUE(testw::DispatchUntil([&] { return testw::CountOf(owner, WM_PAINT) > 0; }));
-    testx::BoxCloser closer("Managed box", [](testx::Observer&, ::Window) {
+    testx::BoxCloser closer("Managed box", [](testing_support::XConnection&, ::Window) {
         testx::RunCommand({"xdotool", "key", "Return"}, 10);
     });
     testing::internal::CaptureStderr();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Image.h"
+#include "Support.h"
 
 namespace e2e {
 

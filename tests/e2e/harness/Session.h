@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "Process.h"
+#include "Support.h"
+#include "x_connection.h"
 #include "Reference.h"
 #include "VirtualDisplay.h"
-#include "X11.h"
 
 namespace e2e {
 
@@ -71,5 +71,23 @@ private:
 
 // The current test's name, usable in a file name.
 std::string TestTag();
+
+// Tests of the program's main window under each manager of their parameter:
+// a session, and its window found (or the test fails).
+class MainWindowTest : public ::testing::TestWithParam<Manager> {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<Session>(GetParam());
+        window_ = session_->MainWindow();
+        ASSERT_NE(window_, None) << "no window titled Form1; stderr:\n"
+                                 << session_->Program().Stderr();
+    }
+
+    XConnection& X() { return session_->X(); }
+    ChildProcess& Program() { return session_->Program(); }
+
+    std::unique_ptr<Session> session_;
+    Window window_ = None;
+};
 
 }  // namespace e2e

@@ -1,35 +1,17 @@
-// A private X server (Xvfb) for one test, optionally with a window manager.
+// A private X server (Xvfb) for one test, optionally with a window manager
+// (tests/support's starters).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Process.h"
+#include "Support.h"
 #include "VisualFilter.h"
+#include "private_x_server.h"
+#include "window_manager.h"
 
 namespace e2e {
-
-// openbox is the suite's manager; the others are those of common desktops:
-// Xfce's, GNOME's without a compositor of its own, the old X default that
-// knows no EWMH, fluxbox (which never answers _NET_REQUEST_FRAME_EXTENTS) and
-// i3, a tiling manager, with the program's window floating or tiled, and
-// awesome, which publishes its frame widths twice (first all zero).
-enum class Manager {
-    Unmanaged,
-    Openbox,
-    Xfwm4,
-    Mutter,
-    Twm,
-    Fluxbox,
-    I3Floating,
-    I3Tiling,
-    Awesome
-};
-
-std::string ManagerName(Manager manager);
-// The manager tells its frame widths in _NET_FRAME_EXTENTS; twm and i3 do not.
-bool PublishesFrameExtents(Manager manager);
 
 // How the X server is started beyond the defaults: the screen's depth, and
 // further arguments (a default visual class "-cc 3", "-extension MIT-SHM").
@@ -81,17 +63,12 @@ public:
     void ReplaceManager(Manager next);
 
 private:
-    void WaitForManager();
-    void StartManager(const std::string& openboxRule);
-
     Manager manager_;
-    int number_ = -1;
     std::string name_;
-    std::unique_ptr<ChildProcess> server_;
-    std::unique_ptr<ChildProcess> host_;  // the Xvfb under a nested server
+    std::unique_ptr<PrivateXServer> host_;  // the Xvfb under a nested server
+    std::unique_ptr<PrivateXServer> server_;
     std::unique_ptr<VisualFilter> filter_;
-    std::unique_ptr<ChildProcess> manager_process_;
-    std::string manager_home_;  // a home of its own, for a manager that writes one
+    std::unique_ptr<testing_support::WindowManager> window_manager_;
 };
 
 }  // namespace e2e

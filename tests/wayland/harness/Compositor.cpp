@@ -17,7 +17,7 @@
 
 #include "Reference.h"
 #include "VirtualDisplay.h"
-#include "X11.h"
+#include "x_connection.h"
 
 extern char** environ;
 
@@ -333,7 +333,7 @@ std::unique_ptr<ChildProcess> Sway::StartTyping(const std::vector<std::string>& 
 
 Nested::Nested(int width, int height) : width_(width), height_(height) {
     x_ = std::make_unique<e2e::VirtualDisplay>(e2e::Manager::Unmanaged);
-    look_ = std::make_unique<e2e::XConnection>(x_->Name());
+    look_ = std::make_unique<testing_support::XConnection>(x_->Name());
 }
 
 Nested::~Nested() {
@@ -351,7 +351,7 @@ std::vector<std::string> Nested::CompositorEnvironment() const {
 Image Nested::Screenshot() {
     // The output's window lies at the top left of the unmanaged screen.
     try {
-        return look_->Capture(look_->Root(), e2e::Rect{0, 0, width_, height_});
+        return look_->Capture(look_->Root(), testing_support::Rect{0, 0, width_, height_});
     } catch (const std::runtime_error&) {
         return {};
     }

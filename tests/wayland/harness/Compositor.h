@@ -49,13 +49,14 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "Process.h"
+#include "Support.h"
 
 namespace e2e {
 class VirtualDisplay;
-class XConnection;
 }  // namespace e2e
+namespace testing_support {
+class XConnection;
+}  // namespace testing_support
 
 namespace wl_e2e {
 
@@ -163,7 +164,7 @@ protected:
 
     int width_, height_;
     std::unique_ptr<e2e::VirtualDisplay> x_;
-    std::unique_ptr<e2e::XConnection> look_;
+    std::unique_ptr<testing_support::XConnection> look_;
 };
 
 // weston's desktop shell on the X backend, on a plain background.

@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "image.h"
 
 #include <cairo.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iomanip>
 
-namespace e2e {
+namespace testing_support {
 
 namespace {
 
@@ -77,7 +77,7 @@ Image Crop(const Image& picture, int width, int height, uint32_t fill) {
 }
 
 std::string SaveForInspection(const std::string& name, const Image& actual, const Image& expected) {
-    const std::string prefix = std::string(E2E_ARTIFACT_DIR) + "/" + name;
+    const std::string prefix = std::string(TEST_ARTIFACT_DIR) + "/" + name;
     WritePng(actual, prefix + "-actual.png");
     WritePng(expected, prefix + "-expected.png");
     if (actual.Width == expected.Width && actual.Height == expected.Height) {
@@ -120,4 +120,4 @@ Image Part(const Image& picture, int x, int y, int width, int height, uint32_t f
     return part;
 }
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -1,5 +1,6 @@
-// The tests' own X client: looks at the program's window from outside and
-// does to it what a user, a window manager or a hostile client would.
+// The tests' own X client: looks at the program's (or the Win32 layer's)
+// windows from outside, as another client would, and does to them what a
+// user, a window manager or a hostile client would.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "Process.h"
+#include "child_process.h"
+#include "image.h"
 
-namespace e2e {
+namespace testing_support {
 
 struct Rect {
     int X = 0, Y = 0, Width = 0, Height = 0;
@@ -26,11 +27,22 @@ struct FrameExtents {
     long Left = 0, Right = 0, Top = 0, Bottom = 0;
 };
 
-// One connection. X errors it causes (for instance by talking to a window
-// that has just gone) are counted, never fatal.
+// Who answers the X errors of this process's connections: Xlib keeps one
+// handler for all of them.
+enum class XErrors {
+    // Ours, which counts them (ErrorCount) and never ends the process: for
+    // a test whose program runs apart, talking to a window that may have
+    // just gone.
+    Counted,
+    // Whoever the process has: for a test that runs the Win32 layer in its
+    // own process, whose handler must stay the layer's.
+    LeftToTheProcess
+};
+
+// One connection.
 class XConnection {
 public:
-    explicit XConnection(const std::string& display);
+    explicit XConnection(const std::string& display, XErrors errors = XErrors::Counted);
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
@@ -44,6 +56,9 @@ public:
     // Viewable client windows (top level, or inside a manager's frame) whose
     // WM_NAME or _NET_WM_NAME is title.
     std::vector<Window> FindByTitle(const std::string& title) const;
+    // The first window, mapped or not (depth-first from the root), whose
+    // WM_NAME is `name`; None if there is none.
+    Window FindByName(const std::string& name) const;
     // Waits for exactly one such window to be viewable.
     std::optional<Window> WaitForWindow(const std::string& title, milliseconds timeout) const;
     // Viewable top-level windows created by the same client as `w`: its
@@ -56,6 +71,9 @@ public:
                                                       const char* type = "CARDINAL") const;
     std::optional<FrameExtents> Extents(Window w) const;
 
+    // The ancestor that is a child of the root: the manager's frame, or the
+    // window itself.
+    Window TopLevel(Window w) const;
     // The ancestor that is a child of the root (the manager's frame, or the
     // window itself), as x, y and outer size including its border.
     Rect OuterRect(Window w) const;
@@ -73,6 +91,11 @@ public:
     uint32_t PixelAt(Window w, int x, int y) const;
 
     // --- acting on windows ---------------------------------------------------
+    // A WM_PROTOCOLS message of `protocol` ("WM_DELETE_WINDOW",
+    // "_NET_WM_PING"), as a manager sends it: its time stamp, and `data2`
+    // (_NET_WM_PING's is the window).
+    void SendProtocol(Window w, const char* protocol, long timestamp = CurrentTime,
+                      long data2 = 0) const;
     // What a manager sends when the user closes the window.
     void SendDeleteWindow(Window w) const;
     // A close request to the manager (_NET_CLOSE_WINDOW), or, with no manager
@@ -112,4 +135,4 @@ private:
     Window w_;
 };
 
-}  // namespace e2e
+}  // namespace testing_support

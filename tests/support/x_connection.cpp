@@ -1,4 +1,4 @@
-#include "X11.h"
+#include "x_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace e2e {
+namespace testing_support {
 
 namespace {
 
@@ -70,9 +70,10 @@ std::ostream& operator<<(std::ostream& out, Rect r) {
     return out << r.Width << "x" << r.Height << " at (" << r.X << ", " << r.Y << ")";
 }
 
-XConnection::XConnection(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+XConnection::XConnection(const std::string& display, XErrors errors)
+    : dpy_(XOpenDisplay(display.c_str())) {
     if (!dpy_) throw std::runtime_error("cannot connect to display " + display);
-    XSetErrorHandler(CountError);
+    if (errors == XErrors::Counted) XSetErrorHandler(CountError);
 }
 
 XConnection::~XConnection() {
@@ -134,6 +135,23 @@ std::vector<Window> XConnection::FindByTitle(const std::string& title) const {
     return found;
 }
 
+Window XConnection::FindByName(const std::string& name) const {
+    std::vector<Window> pending{Root()};
+    while (!pending.empty()) {
+        const Window w = pending.back();
+        pending.pop_back();
+        char* windowName = nullptr;
+        if (XFetchName(dpy_, w, &windowName) && windowName != nullptr) {
+            const bool match = name == windowName;
+            XFree(windowName);
+            if (match) return w;
+        }
+        const std::vector<Window> children = QueryTree(dpy_, w).Children;
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return None;
+}
+
 std::optional<Window> XConnection::WaitForWindow(const std::string& title,
                                                  milliseconds timeout) const {
     std::optional<Window> w;
@@ -161,13 +179,16 @@ std::vector<Window> XConnection::TopLevelsOfSameClient(Window of) const {
     return found;
 }
 
-Rect XConnection::OuterRect(Window w) const {
-    Window top = w;
+Window XConnection::TopLevel(Window w) const {
     for (;;) {
-        const Window parent = QueryTree(dpy_, top).Parent;
-        if (parent == None || parent == Root()) break;
-        top = parent;
+        const Window parent = QueryTree(dpy_, w).Parent;
+        if (parent == None || parent == Root()) return w;
+        w = parent;
     }
+}
+
+Rect XConnection::OuterRect(Window w) const {
+    const Window top = TopLevel(w);
     XWindowAttributes a{};
     XGetWindowAttributes(dpy_, top, &a);
     return Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
@@ -254,9 +275,13 @@ void XConnection::SendClientMessage(Window to, Window about, Atom type, int form
     XFlush(dpy_);
 }
 
-void XConnection::SendDeleteWindow(Window w) const {
-    const long data[5] = {static_cast<long>(AtomOf("WM_DELETE_WINDOW")), CurrentTime, 0, 0, 0};
+void XConnection::SendProtocol(Window w, const char* protocol, long timestamp, long data2) const {
+    const long data[5] = {static_cast<long>(AtomOf(protocol)), timestamp, data2, 0, 0};
     SendClientMessage(w, w, AtomOf("WM_PROTOCOLS"), 32, data);
+}
+
+void XConnection::SendDeleteWindow(Window w) const {
+    SendProtocol(w, "WM_DELETE_WINDOW");
 }
 
 void XConnection::RequestClose(Window w, bool viaManager) const {
@@ -339,4 +364,4 @@ CoveringWindow::~CoveringWindow() {
     XSync(x_.Get(), False);
 }
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -1,5 +1,6 @@
-// Child processes for the end-to-end tests: the X server, the window manager
-// and the program under test, each killed and reaped when its owner goes.
+// Child processes for the tests and the benchmarks: X servers, window
+// managers, compositors, tools and the program under test, each killed and
+// reaped when its owner goes. The one way the test tree starts a program.
 #pragma once
 
 #include <sys/types.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testing_support {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -32,9 +33,22 @@ bool WaitUntil(Cond cond, milliseconds timeout, milliseconds step = milliseconds
 
 void SleepFor(milliseconds duration);
 
-// A child process started with fork/exec. `display` replaces DISPLAY in the
-// child's environment; std::nullopt removes it. stdout and stderr go to
-// files, so a chatty child can never block on a full pipe.
+// Where `name` is found on PATH, as execvp would find it; a name with a slash
+// is taken as it is. Throws std::runtime_error naming the program when there
+// is none to run.
+std::string FindProgram(const std::string& name);
+
+// The environment of this process with DISPLAY replaced by `display` (or
+// removed, for std::nullopt) and `more` ("NAME=value" each) set as well.
+std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display,
+                                          const std::vector<std::string>& more = {});
+
+// A child process started with fork/exec, its program found on PATH once
+// (FindProgram; the constructor throws if there is none). `display` replaces
+// DISPLAY in the child's environment; std::nullopt removes it. stdout and
+// stderr go to files, so a chatty child can never block on a full pipe.
+// With RADARCHART_TEST_VERBOSE set, what it wrote to stderr is copied to
+// ours when it is reaped or killed, for a person to read.
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const std::optional<std::string>& display);
@@ -55,13 +69,15 @@ public:
     // The signal to the child's whole process group (it leads its own), for
     // a child that starts helpers of its own.
     void KillGroup(int signal);
-    // Everything the child has written to stderr so far.
+    // Everything the child has written to stdout, or stderr, so far.
+    std::string Stdout() const;
     std::string Stderr() const;
 
 private:
     void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
     bool Reap(int options);
 
+    std::string program_;  // as found on PATH
     pid_t pid_ = -1;
     int stdout_ = -1;  // capture files, unlinked at once: nothing is left
     int stderr_ = -1;  // behind even when the test process dies
@@ -83,4 +99,4 @@ bool WaitUntil(Cond cond, milliseconds timeout, milliseconds step) {
     }
 }
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testing_support {
 
 struct Image {
     int Width = 0;
@@ -50,4 +50,4 @@ bool WritePng(const Image& image, const std::string& path);
 // (mismatching pixels red). Returns the path prefix.
 std::string SaveForInspection(const std::string& name, const Image& actual, const Image& expected);
 
-}  // namespace e2e
+}  // namespace testing_support

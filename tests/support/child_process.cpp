@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,7 +17,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace testing_support {
 
 namespace {
 
@@ -30,15 +31,6 @@ int CaptureFile() {
     return fd;
 }
 
-std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    }
-    if (display) env.push_back("DISPLAY=" + *display);
-    return env;
-}
-
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
     for (auto& s : strings) out.push_back(&s[0]);
@@ -47,6 +39,45 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 }  // namespace
+
+std::string FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        if (access(name.c_str(), X_OK) != 0)
+            throw std::runtime_error("cannot run " + name + ": " + std::strerror(errno));
+        return name;
+    }
+    const char* path = getenv("PATH");
+    if (!name.empty() && path != nullptr) {
+        for (std::string rest = path;;) {
+            const size_t colon = rest.find(':');
+            const std::string dir = rest.substr(0, colon);
+            const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            if (colon == std::string::npos) break;
+            rest.erase(0, colon + 1);
+        }
+    }
+    throw std::runtime_error("no program \"" + name + "\" on PATH (is it installed?)");
+}
+
+std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display,
+                                          const std::vector<std::string>& more) {
+    auto replaced = [&](const char* variable) {
+        const char* equals = std::strchr(variable, '=');
+        const size_t length = equals != nullptr ? size_t(equals - variable) + 1 : 0;
+        if (length == 0) return false;
+        if (std::strncmp(variable, "DISPLAY=", length) == 0) return true;
+        for (const std::string& m : more)
+            if (m.compare(0, length, variable, length) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e)) env.emplace_back(*e);
+    if (display) env.push_back("DISPLAY=" + *display);
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
 
 std::string ExitStatus::Describe() const {
     std::ostringstream out;
@@ -64,13 +95,13 @@ void SleepFor(milliseconds duration) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::optional<std::string>& display)
-    : stdout_(CaptureFile()), stderr_(CaptureFile()) {
+    : program_(FindProgram(argv.at(0))), stdout_(CaptureFile()), stderr_(CaptureFile()) {
     Start(argv, ChildEnvironment(display));
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment)
-    : stdout_(CaptureFile()), stderr_(CaptureFile()) {
+    : program_(FindProgram(argv.at(0))), stdout_(CaptureFile()), stderr_(CaptureFile()) {
     Start(argv, environment);
 }
 
@@ -79,6 +110,7 @@ void ChildProcess::Start(const std::vector<std::string>& argv,
     // Everything the child needs is built before fork: after it, only
     // async-signal-safe calls.
     std::vector<std::string> args = argv;
+    args[0] = program_;
     std::vector<std::string> env = environment;
     std::vector<char*> argp = Pointers(args);
     std::vector<char*> envp = Pointers(env);
@@ -107,6 +139,10 @@ ChildProcess::~ChildProcess() {
     if (!status_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         Reap(0);
+    }
+    if (getenv("RADARCHART_TEST_VERBOSE") != nullptr) {
+        const std::string text = Stderr();
+        if (!text.empty()) std::fprintf(stderr, "--- %s:\n%s", program_.c_str(), text.c_str());
     }
     close(stdout_);
     close(stderr_);
@@ -150,14 +186,26 @@ void ChildProcess::KillGroup(int signal) {
     if (!status_) kill(-pid_, signal);
 }
 
-std::string ChildProcess::Stderr() const {
+namespace {
+
+std::string Captured(int fd) {
     // pread: the child shares the file offset, which must stay its own.
     std::string all;
     char buf[4096];
     ssize_t n;
-    while ((n = pread(stderr_, buf, sizeof buf, static_cast<off_t>(all.size()))) > 0)
+    while ((n = pread(fd, buf, sizeof buf, static_cast<off_t>(all.size()))) > 0)
         all.append(buf, static_cast<size_t>(n));
     return all;
+}
+
+}  // namespace
+
+std::string ChildProcess::Stdout() const {
+    return Captured(stdout_);
+}
+
+std::string ChildProcess::Stderr() const {
+    return Captured(stderr_);
 }
 
 long ResidentKiB(pid_t pid) {
@@ -184,4 +232,4 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-}  // namespace e2e
+}  // namespace testing_support
