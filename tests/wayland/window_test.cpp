@@ -334,7 +334,9 @@ struct Decorated {
 // Looks for the chart's top (no compositor here says where it put a
 // window), then measures from it: down the left edge, black to the client
 // area's bottom (the chart never reaches x = 2); the rows above the client
-// area of the colour just above it are the title bar.
+// area of the colour just above it are the title bar. None until the frame
+// shows above the client area: under load, one picture of weston's (in some
+// 250 runs) had the chart in place and only the background above it.
 std::optional<Decorated> FindDecorated(const e2e::Image& shot) {
     const auto top = FindClient(shot, e2e::DesignedWidth, 400);
     if (!top || top->Y == 0) return std::nullopt;
@@ -346,6 +348,7 @@ std::optional<Decorated> FindDecorated(const e2e::Image& shot) {
     d.Bar = shot.At(x, top->Y - 1);
     while (top->Y - d.BarHeight - 1 >= 0 && shot.At(x, top->Y - d.BarHeight - 1) == d.Bar)
         ++d.BarHeight;
+    if (d.BarHeight == top->Y) return std::nullopt;  // the output's background up to its top
     return d;
 }
 
