@@ -551,6 +551,12 @@ TEST_P(NestedTest, PointerOverTheClientAreaShowsTheThemesArrow) {
     };
     for (const CursorCase& c : cases) {
         SCOPED_TRACE(c.Label);
+        // Each on a compositor of its own: a fresh weston puts its first
+        // window where all its frame shows.
+        if (&c != cases) {
+            compositor_.reset();
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        }
         const auto arrow = ThemesArrow(c.Theme, c.Size);
         ASSERT_TRUE(arrow) << "no left_ptr in the theme " << c.Theme;
         const int w = arrow->Picture.Width, h = arrow->Picture.Height;
@@ -597,9 +603,6 @@ TEST_P(NestedTest, PointerOverTheClientAreaShowsTheThemesArrow) {
             EXPECT_TRUE(program->Running()) << program->Stderr();
             EXPECT_EQ(program->Stderr(), "");
         }
-        // The program has been ended.
-        ASSERT_TRUE(WindowGoes());
-        ASSERT_TRUE(compositor_->Xdotool({"mousemove", "1", "1"}));
     }
 }
 
