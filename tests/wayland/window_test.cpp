@@ -585,12 +585,12 @@ TEST_P(NestedTest, PointerOverTheClientAreaShowsTheThemesArrow) {
                         for (int dx = -1; dx <= 1; ++dx) {
                             const e2e::Image there =
                                 Cut(shot, Rect{at.X + dx, at.Y + dy, at.Width, at.Height});
-                            const e2e::ImageDiff d = e2e::Compare(there, arrow->Picture);
+                            const e2e::ImageDiff here = e2e::Compare(there, arrow->Picture);
                             // mutter blends in GL: a step of rounding.
-                            if (d.SameSize && d.MaxChannelDelta <= 2) return true;
+                            if (here.SameSize && here.MaxChannelDelta <= 2) return true;
                             if (dx == 0 && dy == 0) {
                                 seen = there;
-                                diff = d;
+                                diff = here;
                             }
                         }
                     return false;

@@ -149,8 +149,6 @@ private:
 class Nested : public Compositor {
 public:
     ~Nested() override;
-    int Width() const { return width_; }
-    int Height() const { return height_; }
     // The output as the X window shows it.
     Image Screenshot() override;
     // xdotool on the X server ("mousemove", "100", "200", "click", "1");
