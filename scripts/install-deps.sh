@@ -89,6 +89,17 @@ test_packages+=(
   nlohmann-json3-dev
 )
 
+# Tests only: the same compositors nested in an Xvfb, where the X server's
+# pointer and keyboard (xdotool, above) are their seat; mutter renders there
+# with Mesa's software GL through Xvfb's GLX. The cursor over the program is
+# compared with the arrow of Adwaita's theme (several sizes), read with
+# libXcursor.
+test_packages+=(
+  libgl1-mesa-dri
+  adwaita-icon-theme
+  libxcursor-dev
+)
+
 as_root() {
   # DEBIAN_FRONTEND is passed as an argument, so sudo's env_reset keeps it.
   if [ "$(id -u)" -eq 0 ]; then

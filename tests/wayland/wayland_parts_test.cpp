@@ -221,7 +221,7 @@ TEST(SwayParts, KeysComeThroughTheKeymap) {
     events.Key = [&](const KeyEvent& e) {
         if (e.Pressed) keys.push_back(e);
     };
-    Input input(w.Link->Seat(), events);
+    Input input(w.Link->Seat(), w.Link->Compositor(), w.Link->Shm(), events);
     ASSERT_TRUE(w.Paint(0));
     ASSERT_TRUE(w.Link->Roundtrip());
     ASSERT_TRUE(sway.Command("[app_id=parts-keys] focus"));

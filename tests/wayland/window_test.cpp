@@ -4,7 +4,10 @@
 // gives (tiled, floating larger and smaller, full screen and back), the
 // title and app_id, closing (the compositor's close, Alt+F4) with exit 0,
 // the compositor going away with one line and exit 1, and the error dialog
-// of a paint that cannot get its buffer, and the recovery after it.
+// of a paint that cannot get its buffer, and the recovery after it. On
+// weston and mutter nested in an X server, whose seat a test drives:
+// libdecor's frame at the first frame, its close button and Alt+F4 with
+// exit 0, and the cursor over the client area.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -321,41 +324,68 @@ TEST_F(SwayTest, ImpossibleSizeShowsTheErrorDialogAndRecovers) {
 
 // --- weston: no xdg-decoration, so the frame is libdecor's ---------------------
 
+// A window in libdecor's frame as the picture shows it.
+struct Decorated {
+    Rect Client;
+    int BarHeight = 0;
+    uint32_t Bar = 0;  // the title bar's colour
+};
+
+// Looks for the chart's top (no compositor here says where it put a
+// window), then measures from it: down the left edge, black to the client
+// area's bottom (the chart never reaches x = 2); the rows above the client
+// area of the colour just above it are the title bar. None until the frame
+// shows above the client area: under load, one picture of weston's (in some
+// 250 runs) had the chart in place and only the background above it.
+std::optional<Decorated> FindDecorated(const e2e::Image& shot) {
+    const auto top = FindClient(shot, e2e::DesignedWidth, 400);
+    if (!top || top->Y == 0) return std::nullopt;
+    Decorated d;
+    d.Client = Rect{top->X, top->Y, e2e::DesignedWidth, 0};
+    const int x = top->X + 2;
+    while (top->Y + d.Client.Height < shot.Height && shot.At(x, top->Y + d.Client.Height) == 0)
+        ++d.Client.Height;
+    d.Bar = shot.At(x, top->Y - 1);
+    while (top->Y - d.BarHeight - 1 >= 0 && shot.At(x, top->Y - d.BarHeight - 1) == d.Bar)
+        ++d.BarHeight;
+    if (d.BarHeight == top->Y) return std::nullopt;  // the output's background up to its top
+    return d;
+}
+
 // The decorated window is the designed 615 x 582: libdecor's title bar above
 // a client area that shows the whole chart.
+::testing::AssertionResult DesignedSizeInLibdecorsFrame(Compositor& c, ChildProcess& program) {
+    std::optional<Decorated> d;
+    e2e::Image shot;
+    if (!WaitUntil(
+            [&] {
+                shot = c.Screenshot();
+                d = FindDecorated(shot);
+                return d.has_value();
+            },
+            PaintTimeout, milliseconds(50)))
+        return ::testing::AssertionFailure()
+               << "no chart on screen; stderr:\n"
+               << program.Stderr() << "\n"
+               << e2e::SaveForInspection(c.Name() + "-first", shot, shot);
+    if (d->BarHeight <= 10)
+        return ::testing::AssertionFailure() << "no title bar above the client area";
+    if (d->Client.Height + d->BarHeight != e2e::DesignedHeight)
+        return ::testing::AssertionFailure()
+               << "client " << d->Client.Height << " high under a title bar " << d->BarHeight
+               << " high";
+    // The client area is exactly the designed width: left and right of it is frame.
+    const Rect& r = d->Client;
+    if (shot.At(r.X - 1, r.Y + 2) == 0 || shot.At(r.X + r.Width, r.Y + 2) == 0)
+        return ::testing::AssertionFailure() << "the client area is not " << r.Width << " wide";
+    return ShowsChart(c, r, "libdecor");
+}
+
 TEST(Weston, OwnFrameMakesTheDesignedSizeAndTheClientShowsTheChart) {
     Weston weston;
     ASSERT_TRUE(weston.Started()) << weston.Process().Stderr();
     auto program = StartProgram(weston);
-    // weston says nowhere where it put the window: the chart's top is
-    // looked for, then the client area's edges measured from it.
-    std::optional<Rect> top;
-    e2e::Image shot;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            shot = weston.Screenshot();
-            top = FindClient(shot, e2e::DesignedWidth, 400);
-            return top.has_value();
-        },
-        PaintTimeout, milliseconds(50)))
-        << "no chart on screen; stderr:\n"
-        << program->Stderr() << "\n"
-        << e2e::SaveForInspection("weston-first", shot, shot);
-    // Down the left edge, black to the client area's bottom (the chart never
-    // reaches x = 2); the row above the client area is the title bar's.
-    int height = 0;
-    while (top->Y + height < shot.Height && shot.At(top->X + 2, top->Y + height) == 0) ++height;
-    const uint32_t bar = shot.At(top->X + 2, top->Y - 1);
-    int barHeight = 0;
-    while (top->Y - barHeight - 1 >= 0 && shot.At(top->X + 2, top->Y - barHeight - 1) == bar)
-        ++barHeight;
-    EXPECT_GT(barHeight, 10) << "no title bar above the client area";
-    EXPECT_EQ(height + barHeight, e2e::DesignedHeight)
-        << "client " << height << " high under a title bar " << barHeight << " high";
-    // The client area is exactly the designed width: left and right of it is frame.
-    EXPECT_NE(shot.At(top->X - 1, top->Y + 2), 0u);
-    EXPECT_NE(shot.At(top->X + e2e::DesignedWidth, top->Y + 2), 0u);
-    EXPECT_TRUE(ShowsChart(weston, Rect{top->X, top->Y, e2e::DesignedWidth, height}, "libdecor"));
+    EXPECT_TRUE(DesignedSizeInLibdecorsFrame(weston, *program));
     EXPECT_EQ(program->Stderr(), "");
 }
 
@@ -372,6 +402,259 @@ TEST(Weston, CompositorGoneEndsWithOneLineNamingItAndExitOne) {
     EXPECT_EQ(Lines(err), "1") << err;
     EXPECT_NE(err.find(weston.Socket()), std::string::npos) << err;
 }
+
+// --- nested in an X server: a seat, with libdecor drawing the frame ------------
+
+struct NestedCase {
+    const char* Label;
+    std::unique_ptr<Nested> (*Make)();
+};
+void PrintTo(const NestedCase& c, std::ostream* out) {
+    *out << c.Label;
+}
+
+class NestedTest : public ::testing::TestWithParam<NestedCase> {
+public:
+    void SetUp() override {
+        compositor_ = GetParam().Make();
+        ASSERT_TRUE(compositor_->Started()) << compositor_->Process().Stderr();
+        // The pointer in the output's top left corner, away from where
+        // windows go: the cursor is part of the picture.
+        ASSERT_TRUE(compositor_->Xdotool({"mousemove", "1", "1"}));
+    }
+
+    // Starts the program and waits for its window in libdecor's frame.
+    std::optional<Decorated> ShowProgram(std::unique_ptr<ChildProcess>& program,
+                                         const std::vector<std::string>& env = {}) {
+        program = StartProgram(*compositor_, env);
+        std::optional<Decorated> d;
+        WaitUntil(
+            [&] {
+                d = FindDecorated(compositor_->Screenshot());
+                return d.has_value();
+            },
+            PaintTimeout, milliseconds(50));
+        return d;
+    }
+
+    bool MovePointer(int x, int y) {
+        return compositor_->Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    }
+
+    // Waits until the chart is nowhere on the output.
+    ::testing::AssertionResult WindowGoes() {
+        e2e::Image shot;
+        if (WaitUntil(
+                [&] {
+                    shot = compositor_->Screenshot();
+                    return shot.Width > 0 && !FindClient(shot, e2e::DesignedWidth, 400);
+                },
+                PaintTimeout, milliseconds(50)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the window stays on the output; "
+               << e2e::SaveForInspection(compositor_->Name() + "-after-close", shot, shot);
+    }
+
+    Nested* Compositor() { return compositor_.get(); }
+
+protected:
+    std::unique_ptr<Nested> compositor_;
+};
+
+TEST_P(NestedTest, FirstPictureIsTheDesignedSizeInLibdecorsFrameWithTheChart) {
+    std::unique_ptr<ChildProcess> program = StartProgram(*compositor_);
+    EXPECT_TRUE(DesignedSizeInLibdecorsFrame(*compositor_, *program));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+// The middle of the close button's mark: libdecor's cairo plugin puts
+// minimise, maximise and close at the title bar's right end, close last, in
+// a square as high as the bar. None until the bar shows it.
+std::optional<std::pair<int, int>> CloseButton(const e2e::Image& shot, const Decorated& d) {
+    auto mark = [&](uint32_t p) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((d.Bar >> shift) & 0xFF)) > 64) return true;
+        return false;
+    };
+    const int end = d.Client.X + d.Client.Width;
+    int right = -1, left = -1, top = shot.Height, bottom = -1;
+    for (int x = end - 1; x >= end - d.BarHeight * 3 / 2; --x) {
+        bool marked = false;
+        for (int y = d.Client.Y - d.BarHeight; y < d.Client.Y; ++y)
+            if (mark(shot.At(x, y))) {
+                marked = true;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (marked) {
+            if (right < 0) right = x;
+            left = x;
+        } else if (right >= 0) {
+            break;  // the gap before the next button
+        }
+    }
+    if (right < 0 || right - left < 4 || bottom - top < 4) return std::nullopt;
+    return std::make_pair((left + right) / 2, (top + bottom) / 2);
+}
+
+// A click on libdecor's close button ends in WM_CLOSE and exit 0, and the
+// window goes.
+TEST_P(NestedTest, LibdecorsCloseButtonEndsWithExitZero) {
+    std::unique_ptr<ChildProcess> program;
+    ASSERT_TRUE(ShowProgram(program)) << "no chart on screen; stderr:\n" << program->Stderr();
+    std::optional<std::pair<int, int>> close;
+    e2e::Image shot;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = compositor_->Screenshot();
+            const auto d = FindDecorated(shot);
+            close = d ? CloseButton(shot, *d) : std::nullopt;
+            return close.has_value();
+        },
+        PaintTimeout, milliseconds(50)))
+        << "no close button at the title bar's right end; "
+        << e2e::SaveForInspection(compositor_->Name() + "-title-bar", shot, shot);
+    ASSERT_TRUE(compositor_->Xdotool(
+        {"mousemove", std::to_string(close->first), std::to_string(close->second), "click", "1"}));
+    EXPECT_TRUE(EndsWith(*program, 0, "the close button"));
+    EXPECT_TRUE(WindowGoes());
+}
+
+TEST_P(NestedTest, AltF4EndsWithExitZero) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    // X's keyboard focus follows the pointer (no manager): into the output.
+    ASSERT_TRUE(MovePointer(d->Client.X + 20, d->Client.Y + 20));
+    ASSERT_TRUE(compositor_->Xdotool({"key", "alt+F4"}));
+    EXPECT_TRUE(EndsWith(*program, 0, "Alt+F4"));
+    EXPECT_TRUE(WindowGoes());
+}
+
+// Over the client area the pointer shows the arrow of the user's theme at its
+// size (XCURSOR_THEME, XCURSOR_SIZE; the default theme at 24 without them),
+// its hotspot at the pointer: the compositor draws the cursor the client
+// sets on enter, and none if it sets none. Until the client's comes, it may
+// go on showing the one before (the shell's): the picture is waited for.
+struct CursorCase {
+    const char* Label;
+    std::vector<std::string> Environment;
+    const char* Theme;
+    int Size;
+};
+
+TEST_P(NestedTest, PointerOverTheClientAreaShowsTheThemesArrow) {
+    const CursorCase cases[] = {
+        {"default", {}, "default", 24},
+        {"Adwaita at 96", {"XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=96"}, "Adwaita", 96},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        // Each on a compositor of its own: a fresh weston puts its first
+        // window where all its frame shows.
+        if (&c != cases) {
+            compositor_.reset();
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        }
+        const auto arrow = ThemesArrow(c.Theme, c.Size);
+        ASSERT_TRUE(arrow) << "no left_ptr in the theme " << c.Theme;
+        const int w = arrow->Picture.Width, h = arrow->Picture.Height;
+        {
+            std::unique_ptr<ChildProcess> program;
+            const auto d = ShowProgram(program, c.Environment);
+            ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+            ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-pointer"));
+            // The cursor at the client area's bottom left corner, black in
+            // the reference.
+            const Rect at{d->Client.X + 16, d->Client.Y + d->Client.Height - 16 - h, w, h};
+            const e2e::Image reference = e2e::ExpectedClient(d->Client.Width, d->Client.Height);
+            ASSERT_TRUE(
+                e2e::Compare(Cut(reference, Rect{at.X - d->Client.X, at.Y - d->Client.Y, w, h}),
+                             e2e::Image(w, h))
+                    .Identical());
+            ASSERT_TRUE(MovePointer(at.X + arrow->HotX, at.Y + arrow->HotY));
+            // The arrow's place, within a pixel of the pointer's: weston
+            // shows it a pixel up and left of X's pointer, mutter at it.
+            e2e::Image seen;
+            e2e::ImageDiff diff;
+            const bool shown = WaitUntil(
+                [&] {
+                    const e2e::Image shot = compositor_->Screenshot();
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const e2e::Image there =
+                                Cut(shot, Rect{at.X + dx, at.Y + dy, at.Width, at.Height});
+                            const e2e::ImageDiff here = e2e::Compare(there, arrow->Picture);
+                            // mutter blends in GL: a step of rounding.
+                            if (here.SameSize && here.MaxChannelDelta <= 2) return true;
+                            if (dx == 0 && dy == 0) {
+                                seen = there;
+                                diff = here;
+                            }
+                        }
+                    return false;
+                },
+                PaintTimeout, milliseconds(50));
+            EXPECT_TRUE(shown) << "the pointer does not show the arrow: " << diff << "; "
+                               << e2e::SaveForInspection(
+                                      compositor_->Name() + "-cursor-" + std::to_string(c.Size),
+                                      seen, arrow->Picture);
+            EXPECT_TRUE(program->Running()) << program->Stderr();
+            EXPECT_EQ(program->Stderr(), "");
+        }
+    }
+}
+
+// A cursor's pixel where the frame's cursor is looked for (the
+// background's blues, shadows, black): the arrows of the themes have a light
+// outline or body.
+bool Light(uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
+}
+
+// Over libdecor's frame the cursor is libdecor's: by the client area's left
+// side its resize arrow, whose hotspot is half way down it (Adwaita's at 24:
+// 9 - 10 rows of it above the pointer), where the arrow's is at its tip (2 - 3
+// rows of outline above). The driver sets its arrow over its own surfaces
+// only; set over the frame too, it replaces libdecor's.
+TEST_P(NestedTest, OverLibdecorsFrameTheCursorIsLibdecors) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    const int px = d->Client.X - 6, py = d->Client.Y + d->Client.Height / 2;
+    constexpr int Above = 40;
+    const Rect box{px - 8, py - Above, 64, 2 * Above};
+    ASSERT_TRUE(MovePointer(px, py));
+    e2e::Image seen;
+    int top = -1;
+    const bool drawn = WaitUntil(
+        [&] {
+            seen = Cut(compositor_->Screenshot(), box);
+            top = -1;
+            for (int y = 0; y < box.Height && top < 0; ++y)
+                for (int x = 0; x < box.Width; ++x)
+                    if (Light(seen.At(x, y))) {
+                        top = y;
+                        break;
+                    }
+            return top >= 0 && top <= Above - 6;
+        },
+        PaintTimeout, milliseconds(50));
+    EXPECT_TRUE(drawn) << (top < 0 ? std::string("no cursor")
+                                   : "a cursor from " + std::to_string(Above - top) +
+                                         " rows above the pointer")
+                       << " over the frame's side; "
+                       << e2e::SaveForInspection(compositor_->Name() + "-frame-cursor", seen, seen);
+    EXPECT_TRUE(program->Running()) << program->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, NestedTest,
+    ::testing::Values(
+        NestedCase{"Weston", [] { return std::unique_ptr<Nested>(new NestedWeston); }},
+        NestedCase{"Mutter", [] { return std::unique_ptr<Nested>(new NestedMutter); }}),
+    [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace
 }  // namespace wl_e2e

@@ -1,5 +1,6 @@
 #include "Compositor.h"
 
+#include <X11/Xcursor/Xcursor.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 #include <stdexcept>
 
 #include "Reference.h"
+#include "VirtualDisplay.h"
+#include "x_connection.h"
 
 extern char** environ;
 
@@ -104,11 +107,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 Compositor::Compositor() = default;
 
 Compositor::~Compositor() {
-    if (process_ && process_->Running()) {
-        process_->KillGroup(SIGTERM);
-        if (!process_->WaitFor(milliseconds(3000))) process_->KillGroup(SIGKILL);
-        process_->WaitFor(milliseconds(3000));
-    }
+    Stop();
     if (!runtimeDir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDir_, ignored);
@@ -122,6 +121,14 @@ std::vector<std::string> Compositor::ClientEnvironment(
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
+}
+
+void Compositor::Stop() {
+    if (process_ && process_->Running()) {
+        process_->KillGroup(SIGTERM);
+        if (!process_->WaitFor(milliseconds(3000))) process_->KillGroup(SIGKILL);
+        process_->WaitFor(milliseconds(3000));
+    }
 }
 
 void Compositor::Kill() {
@@ -145,14 +152,23 @@ void Compositor::WaitStarted(Ready ready) {
 
 // --- weston ------------------------------------------------------------------
 
+namespace {
+
+// A plain background and no panel: nothing of the shell's moves about beside
+// the windows (the clock in the panel would). Returns the file's path.
+std::string WriteWestonConfig(const std::string& dir) {
+    const std::string config = dir + "/weston.ini";
+    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff406080\n"
+                             "panel-position=none\nlocking=false\n";
+    return config;
+}
+
+}  // namespace
+
 Weston::Weston() {
     runtimeDir_ = MakeRuntimeDir("weston");
     socket_ = "wayland-test";
-    // A plain background and no panel: nothing of the shell's moves about
-    // beside the windows (the clock in the panel would).
-    const std::string config = runtimeDir_ + "/weston.ini";
-    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff406080\n"
-                             "panel-position=none\nlocking=false\n";
+    const std::string config = WriteWestonConfig(runtimeDir_);
     std::vector<std::string> argv = {
         "/usr/bin/weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
         "--width=" + std::to_string(OutputWidth), "--height=" + std::to_string(OutputHeight),
@@ -313,6 +329,85 @@ std::unique_ptr<ChildProcess> Sway::StartTyping(const std::vector<std::string>& 
     return std::make_unique<ChildProcess>(argv, ClientEnvironment());
 }
 
+// --- nested in an X server -----------------------------------------------------
+
+Nested::Nested(int width, int height) : width_(width), height_(height) {
+    x_ = std::make_unique<e2e::VirtualDisplay>(e2e::Manager::Unmanaged);
+    look_ = std::make_unique<testing_support::XConnection>(x_->Name());
+}
+
+Nested::~Nested() {
+    // The compositor goes before its X server.
+    Stop();
+}
+
+std::vector<std::string> Nested::CompositorEnvironment() const {
+    std::vector<std::string> env = BaseEnvironment();
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+    env.push_back("DISPLAY=" + x_->Name());
+    return env;
+}
+
+Image Nested::Screenshot() {
+    // The output's window lies at the top left of the unmanaged screen.
+    try {
+        return look_->Capture(look_->Root(), testing_support::Rect{0, 0, width_, height_});
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+bool Nested::Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess xdotool(argv, std::optional<std::string>(x_->Name()));
+    const auto status = xdotool.WaitFor(milliseconds(10000));
+    return status && status->Exited && status->Code == 0;
+}
+
+NestedWeston::NestedWeston() : Nested(OutputWidth, OutputHeight) {
+    runtimeDir_ = MakeRuntimeDir("nested-weston");
+    socket_ = "wayland-test";
+    const std::string config = WriteWestonConfig(runtimeDir_);
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman",
+                                 "--socket=" + socket_, "--width=" + std::to_string(width_),
+                                 "--height=" + std::to_string(height_), "--config=" + config,
+                                 "--idle-time=0"},
+        CompositorEnvironment());
+    WaitStarted([] { return true; });
+    // Started once the shell's background shows.
+    if (started_)
+        started_ = WaitUntil(
+            [&] {
+                const Image shot = Screenshot();
+                return shot.Width > 0 && shot.At(width_ / 2, 2) == 0x406080;
+            },
+            milliseconds(10000));
+}
+
+NestedMutter::NestedMutter() : Nested(1024, 768) {
+    runtimeDir_ = MakeRuntimeDir("nested-mutter");
+    socket_ = "wayland-test";
+    std::vector<std::string> env = CompositorEnvironment();
+    env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width_) + "x" +
+                  std::to_string(height_));
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/dbus-run-session", "--", "/usr/bin/mutter", "--wayland",
+                                 "--nested", "--no-x11", "--wayland-display=" + socket_},
+        env);
+    WaitStarted([] { return true; });
+    // Started once its output shows something (its background), all of it.
+    if (started_)
+        started_ = WaitUntil(
+            [&] {
+                const Image shot = Screenshot();
+                return shot.Width > 0 && shot.At(width_ - 1, height_ - 1) != 0 &&
+                       shot.At(width_ / 2, height_ / 2) != 0;
+            },
+            milliseconds(20000));
+}
+
 // --- pictures ----------------------------------------------------------------
 
 Image Cut(const Image& shot, const Rect& r) {
@@ -325,6 +420,19 @@ Image Cut(const Image& shot, const Rect& r) {
                                : 0xFF00FF;  // off the output: a colour the chart never has
         }
     return out;
+}
+
+std::optional<CursorPicture> ThemesArrow(const char* theme, int size) {
+    XcursorImage* image = XcursorLibraryLoadImage("left_ptr", theme, size);
+    if (!image) return std::nullopt;
+    CursorPicture arrow;
+    arrow.Picture = Image(int(image->width), int(image->height));
+    for (size_t i = 0; i < arrow.Picture.Pixels.size(); ++i)
+        arrow.Picture.Pixels[i] = image->pixels[i] & 0xFFFFFF;
+    arrow.HotX = int(image->xhot);
+    arrow.HotY = int(image->yhot);
+    XcursorImageDestroy(image);
+    return arrow;
 }
 
 std::optional<Rect> FindClient(const Image& shot, int width, int height) {

@@ -26,8 +26,22 @@
 //    picture here: it has no screenshot interface of its own (that is GNOME
 //    Shell's), and its screencast (org.gnome.Mutter.ScreenCast, with
 //    pipewire and wireplumber running) made a PipeWire stream whose node
-//    gst-launch's pipewiresrc never got a frame from. The frame that
-//    libdecor draws is tested on weston instead.
+//    gst-launch's pipewiresrc never got a frame from. Nested on an X server
+//    it needs no screencast (below).
+//
+// Nested in a private Xvfb, a compositor's output is an X window and its
+// seat the X server's pointer and keyboard: the picture is the window's
+// (XGetImage), the input xdotool's (XTEST), so a test clicks libdecor's
+// frame and types into the client as a user would.
+//  - weston --backend=x11-backend.so --use-pixman: it draws the pointer into
+//    its output (it has no cursor planes), so the picture shows the cursor a
+//    client set, or none. desktop-shell places a new toplevel at random()
+//    without seeding it: the first window of a fresh weston always lands at
+//    the same place (the lower right, its title bar on the output).
+//  - mutter --wayland --nested --no-x11 (in a dbus-run-session) renders with
+//    Mesa's software GL through Xvfb's GLX, in an output of
+//    MUTTER_DEBUG_DUMMY_MODE_SPECS' size; it too draws the pointer into its
+//    output, and centres a new toplevel.
 #pragma once
 
 #include <memory>
@@ -36,6 +50,13 @@
 #include <vector>
 
 #include "Support.h"
+
+namespace e2e {
+class VirtualDisplay;
+}  // namespace e2e
+namespace testing_support {
+class XConnection;
+}  // namespace testing_support
 
 namespace wl_e2e {
 
@@ -74,6 +95,8 @@ protected:
     // Waits for the socket and for `ready` to hold.
     template <typename Ready>
     void WaitStarted(Ready ready);
+    // Ends the compositor (SIGTERM, then SIGKILL) and waits for it.
+    void Stop();
 
     std::string runtimeDir_;
     std::string socket_;
@@ -120,6 +143,49 @@ private:
     std::string Run(const std::vector<std::string>& argv, bool* ok = nullptr);
     std::string ipcSocket_;
 };
+
+// A compositor whose output is a window of a private X server, and whose
+// seat is that server's pointer and keyboard.
+class Nested : public Compositor {
+public:
+    ~Nested() override;
+    // The output as the X window shows it.
+    Image Screenshot() override;
+    // xdotool on the X server ("mousemove", "100", "200", "click", "1");
+    // whether it ran.
+    bool Xdotool(const std::vector<std::string>& args);
+
+protected:
+    Nested(int width, int height);
+    // The compositor's environment: ours with DISPLAY the X server's.
+    std::vector<std::string> CompositorEnvironment() const;
+
+    int width_, height_;
+    std::unique_ptr<e2e::VirtualDisplay> x_;
+    std::unique_ptr<testing_support::XConnection> look_;
+};
+
+// weston's desktop shell on the X backend, on a plain background.
+class NestedWeston final : public Nested {
+public:
+    NestedWeston();
+    std::string Name() const override { return "nested-weston"; }
+};
+
+class NestedMutter final : public Nested {
+public:
+    NestedMutter();
+    std::string Name() const override { return "nested-mutter"; }
+};
+
+// The arrow (left_ptr) of an Xcursor theme at that size as a compositor
+// shows it over black: its pixels are premultiplied, so their colours as
+// they are. None when the theme has no arrow.
+struct CursorPicture {
+    Image Picture;
+    int HotX = 0, HotY = 0;
+};
+std::optional<CursorPicture> ThemesArrow(const char* theme, int size);
 
 // Where a toplevel shows the reference picture on `shot`: the top-left of
 // a client area that shows ExpectedClient(width, height), searched for by

@@ -156,7 +156,8 @@ public:
         events.Button = [this](wl_surface* s, int x, int y, uint32_t b, bool down) {
             OnButton(s, x, y, b, down);
         };
-        input_ = std::make_unique<Input>(link_->Seat(), events);
+        events.Ours = [this](wl_surface* s) { return FindSurface(s) || FindDialog(s); };
+        input_ = std::make_unique<Input>(link_->Seat(), link_->Compositor(), link_->Shm(), events);
     }
 
     const char* Name() const override { return "wayland"; }

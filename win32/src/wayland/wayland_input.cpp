@@ -1,11 +1,43 @@
 #include "wayland_input.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace win32::wayland {
 
+// libwayland-cursor, opened at the first enter: a program the pointer never
+// visits does not load it.
+struct CursorLibrary {
+    decltype(&::wl_cursor_theme_load) ThemeLoad;
+    decltype(&::wl_cursor_theme_destroy) ThemeDestroy;
+    decltype(&::wl_cursor_theme_get_cursor) GetCursor;
+    decltype(&::wl_cursor_image_get_buffer) ImageBuffer;
+};
+
 namespace {
+
+const CursorLibrary* OpenCursorLibrary() {
+    static const CursorLibrary* opened = []() -> const CursorLibrary* {
+        void* library = dlopen("libwayland-cursor.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static CursorLibrary table;
+        table.ThemeLoad =
+            reinterpret_cast<decltype(table.ThemeLoad)>(dlsym(library, "wl_cursor_theme_load"));
+        table.ThemeDestroy = reinterpret_cast<decltype(table.ThemeDestroy)>(
+            dlsym(library, "wl_cursor_theme_destroy"));
+        table.GetCursor = reinterpret_cast<decltype(table.GetCursor)>(
+            dlsym(library, "wl_cursor_theme_get_cursor"));
+        table.ImageBuffer = reinterpret_cast<decltype(table.ImageBuffer)>(
+            dlsym(library, "wl_cursor_image_get_buffer"));
+        if (!table.ThemeLoad || !table.ThemeDestroy || !table.GetCursor || !table.ImageBuffer)
+            return nullptr;
+        return &table;
+    }();
+    return opened;
+}
 
 const wl_seat_listener seatListener = {
     &Input::Capabilities,
@@ -14,7 +46,8 @@ const wl_seat_listener seatListener = {
 
 }  // namespace
 
-Input::Input(wl_seat* seat, InputEvents events) : seat_(seat), events_(std::move(events)) {
+Input::Input(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, InputEvents events)
+    : seat_(seat), compositor_(compositor), shm_(shm), events_(std::move(events)) {
     xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (seat_) wl_seat_add_listener(seat_, &seatListener, this);
 }
@@ -40,6 +73,8 @@ void Release(wl_pointer* p) {
 Input::~Input() {
     if (keyboard_) Release(keyboard_);
     if (pointer_) Release(pointer_);
+    if (arrowSurface_) wl_surface_destroy(arrowSurface_);
+    if (cursorTheme_) cursors_->ThemeDestroy(cursorTheme_);
     if (state_) xkb_state_unref(state_);
     if (keymap_) xkb_keymap_unref(keymap_);
     if (xkb_) xkb_context_unref(xkb_);
@@ -149,9 +184,35 @@ void Input::Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, ui
     if (self->state_) xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
 }
 
-void Input::PointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x,
-                         wl_fixed_t y) {
+void Input::ShowArrow(uint32_t serial) {
+    if (!arrowTried_) {
+        arrowTried_ = true;
+        cursors_ = OpenCursorLibrary();
+        if (!cursors_) return;  // the compositor's cursor stays, or none
+        // The user's theme and size, as X's clients take them; libwayland-cursor
+        // falls back on cursors of its own where the theme has none.
+        const char* theme = std::getenv("XCURSOR_THEME");
+        const char* sizeText = std::getenv("XCURSOR_SIZE");
+        const int size = sizeText && std::atoi(sizeText) > 0 ? std::atoi(sizeText) : 24;
+        cursorTheme_ = cursors_->ThemeLoad(theme && *theme ? theme : nullptr, size, shm_);
+        wl_cursor* cursor = cursorTheme_ ? cursors_->GetCursor(cursorTheme_, "left_ptr") : nullptr;
+        if (cursor && cursor->image_count > 0) {
+            arrow_ = cursor->images[0];
+            arrowSurface_ = wl_compositor_create_surface(compositor_);
+            wl_surface_attach(arrowSurface_, cursors_->ImageBuffer(arrow_), 0, 0);
+            wl_surface_damage(arrowSurface_, 0, 0, int32_t(arrow_->width), int32_t(arrow_->height));
+            wl_surface_commit(arrowSurface_);
+        }
+    }
+    if (arrowSurface_)
+        wl_pointer_set_cursor(pointer_, serial, arrowSurface_, int32_t(arrow_->hotspot_x),
+                              int32_t(arrow_->hotspot_y));
+}
+
+void Input::PointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface,
+                         wl_fixed_t x, wl_fixed_t y) {
     auto* self = static_cast<Input*>(data);
+    if (self->events_.Ours && self->events_.Ours(surface)) self->ShowArrow(serial);
     self->pointerFocus_ = surface;
     self->pointerX_ = wl_fixed_to_int(x);
     self->pointerY_ = wl_fixed_to_int(y);

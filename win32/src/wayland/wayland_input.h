@@ -1,14 +1,18 @@
 // The seat's keyboard (keys through xkbcommon's keymap) and pointer, each
 // reported with the surface it is over. libdecor's frame handles the pointer
-// over its own title bar itself; this pointer serves our surfaces.
+// over its own title bar itself (and sets its own cursors there); this
+// pointer serves our surfaces, and shows the arrow over them.
 #pragma once
 
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <functional>
 
 namespace win32::wayland {
+
+struct CursorLibrary;
 
 struct KeyEvent {
     wl_surface* Surface = nullptr;  // the one with the keyboard focus
@@ -27,11 +31,16 @@ struct InputEvents {
     std::function<void(wl_surface*, int x, int y, uint32_t button, bool pressed)> Button;
     // The pointer moves over a surface (or leaves it: null).
     std::function<void(wl_surface*, int x, int y)> Motion;
+    // Whether a surface is one of ours, which shows the arrow while the
+    // pointer is over it. Wayland keeps no cursor for a client: one that sets
+    // none on enter gets none at all.
+    std::function<bool(wl_surface*)> Ours;
 };
 
 class Input {
 public:
-    Input(wl_seat* seat, InputEvents events);
+    // The compositor and shm make the arrow's surface and picture.
+    Input(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, InputEvents events);
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -53,7 +62,11 @@ public:
                               uint32_t state);
 
 private:
+    void ShowArrow(uint32_t serial);
+
     wl_seat* seat_;
+    wl_compositor* compositor_;
+    wl_shm* shm_;
     InputEvents events_;
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
@@ -63,6 +76,13 @@ private:
     wl_surface* keyboardFocus_ = nullptr;
     wl_surface* pointerFocus_ = nullptr;
     int pointerX_ = 0, pointerY_ = 0;
+    // The cursor theme, loaded at the first enter (reading its files is no
+    // business of the first frame's), and the arrow's surface.
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    wl_cursor_image* arrow_ = nullptr;
+    wl_surface* arrowSurface_ = nullptr;
+    bool arrowTried_ = false;
+    const CursorLibrary* cursors_ = nullptr;
 };
 
 }  // namespace win32::wayland
