@@ -170,7 +170,7 @@ Weston::Weston() {
     socket_ = "wayland-test";
     const std::string config = WriteWestonConfig(runtimeDir_);
     std::vector<std::string> argv = {
-        "/usr/bin/weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
+        "weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
         "--width=" + std::to_string(OutputWidth), "--height=" + std::to_string(OutputHeight),
         "--config=" + config, "--idle-time=0",
         // The screenshooter is for clients only with it.
@@ -188,9 +188,8 @@ Image Weston::Screenshot() {
     const std::string dir = runtimeDir_ + "/shots";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directory(dir);
-    ChildProcess shooter(
-        {"/bin/sh", "-c", "cd '" + dir + "' && exec /usr/bin/weston-screenshooter"},
-        ClientEnvironment());
+    ChildProcess shooter({"/bin/sh", "-c", "cd '" + dir + "' && exec weston-screenshooter"},
+                         ClientEnvironment());
     const auto status = shooter.WaitFor(milliseconds(10000));
     if (!status || !status->Exited || status->Code != 0) return {};
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -220,10 +219,10 @@ Sway::Sway(const std::string& extraConfig) {
     env.push_back("WLR_BACKENDS=headless");
     env.push_back("WLR_LIBINPUT_NO_DEVICES=1");
     env.push_back("WLR_RENDERER=pixman");
-    std::vector<std::string> argv = {"/usr/bin/sway", "-c", config};
+    std::vector<std::string> argv = {"sway", "-c", config};
     if (root) {
         env.push_back("HOME=" + runtimeDir_);
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(Nobody),
+        argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(Nobody),
                                    "--regid=" + std::to_string(NoGroup), "--clear-groups"});
     }
     process_ = std::make_unique<ChildProcess>(argv, env);
@@ -236,30 +235,22 @@ Sway::Sway(const std::string& extraConfig) {
             if (name.rfind("sway-ipc.", 0) == 0) ipcSocket_ = entry.path().string();
         }
         bool ok = false;
-        if (!socket_.empty() && !ipcSocket_.empty())
-            Run({"/usr/bin/swaymsg", "-t", "get_outputs"}, &ok);
+        if (!socket_.empty() && !ipcSocket_.empty()) Run({"swaymsg", "-t", "get_outputs"}, &ok);
         return ok;
     });
 }
 
 std::string Sway::Run(const std::vector<std::string>& argv, bool* ok) {
-    const std::string out = runtimeDir_ + "/out-" + std::to_string(getpid());
-    std::string line;
-    for (const auto& a : argv) line += "'" + a + "' ";
-    ChildProcess child({"/bin/sh", "-c", line + "> '" + out + "'"},
-                       ClientEnvironment({"SWAYSOCK=" + ipcSocket_}));
+    ChildProcess child(argv, ClientEnvironment({"SWAYSOCK=" + ipcSocket_}));
     const auto status = child.WaitFor(milliseconds(10000));
     if (ok) *ok = status && status->Exited && status->Code == 0;
-    std::string text;
-    ReadFile(out, text);
-    std::remove(out.c_str());
-    return text;
+    return child.Stdout();
 }
 
 Image Sway::Screenshot() {
     const std::string path = runtimeDir_ + "/shot.ppm";
     bool ok = false;
-    Run({"/usr/bin/grim", "-t", "ppm", path}, &ok);
+    Run({"grim", "-t", "ppm", path}, &ok);
     Image shot = ok ? ReadPpm(path) : Image{};
     std::remove(path.c_str());
     return shot;
@@ -267,12 +258,12 @@ Image Sway::Screenshot() {
 
 bool Sway::Command(const std::string& command) {
     bool ok = false;
-    const std::string reply = Run({"/usr/bin/swaymsg", command}, &ok);
+    const std::string reply = Run({"swaymsg", command}, &ok);
     return ok && reply.find("\"success\": false") == std::string::npos;
 }
 
 std::string Sway::Tree() {
-    return Run({"/usr/bin/swaymsg", "-r", "-t", "get_tree"});
+    return Run({"swaymsg", "-r", "-t", "get_tree"});
 }
 
 namespace {
@@ -324,7 +315,7 @@ std::optional<Rect> Sway::WindowRect(const std::string& appId, const std::string
 }
 
 std::unique_ptr<ChildProcess> Sway::StartTyping(const std::vector<std::string>& wtypeArgs) {
-    std::vector<std::string> argv = {"/usr/bin/wtype"};
+    std::vector<std::string> argv = {"wtype"};
     argv.insert(argv.end(), wtypeArgs.begin(), wtypeArgs.end());
     return std::make_unique<ChildProcess>(argv, ClientEnvironment());
 }
@@ -358,7 +349,7 @@ Image Nested::Screenshot() {
 }
 
 bool Nested::Xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildProcess xdotool(argv, std::optional<std::string>(x_->Name()));
     const auto status = xdotool.WaitFor(milliseconds(10000));
@@ -370,7 +361,7 @@ NestedWeston::NestedWeston() : Nested(OutputWidth, OutputHeight) {
     socket_ = "wayland-test";
     const std::string config = WriteWestonConfig(runtimeDir_);
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman",
+        std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman",
                                  "--socket=" + socket_, "--width=" + std::to_string(width_),
                                  "--height=" + std::to_string(height_), "--config=" + config,
                                  "--idle-time=0"},
@@ -393,8 +384,8 @@ NestedMutter::NestedMutter() : Nested(1024, 768) {
     env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width_) + "x" +
                   std::to_string(height_));
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-run-session", "--", "/usr/bin/mutter", "--wayland",
-                                 "--nested", "--no-x11", "--wayland-display=" + socket_},
+        std::vector<std::string>{"dbus-run-session", "--", "mutter", "--wayland", "--nested",
+                                 "--no-x11", "--wayland-display=" + socket_},
         env);
     WaitStarted([] { return true; });
     // Started once its output shows something (its background), all of it.
