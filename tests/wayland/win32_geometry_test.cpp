@@ -8,11 +8,13 @@
 // The layer opens its display once per process, so each case runs the
 // window in a child process of its own and asserts on what it measured.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include "Compositor.h"
+#include "pixel_memory.h"
 
 namespace wl_e2e {
 namespace {
@@ -74,6 +76,9 @@ struct Measured {
     POINT Origin{};
     SIZE LastSize{};
     Rect OnScreen;
+    // The memory of a window-sized off-screen bitmap.
+    bool SharedBeforeDisplay = false, SharedOnWayland = false;
+    size_t Pages = 0, ResidentPages = 0;
 };
 
 void Measure(HWND window, Measured& m) {
@@ -205,6 +210,39 @@ TEST(WaylandGeometry, ScaledOutputKeepsTheDesignedSizeInProgramPixels) {
     EXPECT_TRUE(m.Shown) << "sway shows it at " << m.OnScreen;
     EXPECT_EQ(m.Client.right, Width);
     EXPECT_EQ(m.Client.bottom, Height);
+}
+
+// The Wayland driver copies each picture into buffers of its own, so an
+// off-screen bitmap is private memory there, which the kernel gives faster
+// than a memfd's; before any display is open it is still shared memory, as
+// X11's MIT-SHM wants. Either way a window-sized one is mapped at once.
+TEST(WaylandPixelMemory, OffScreenBitmapsArePrivateAndMappedAtOnce) {
+    Sway sway;
+    ASSERT_TRUE(sway.Started()) << sway.Process().Stderr();
+    const Measured m = InChild([&] {
+        Measured m;
+        constexpr size_t kBytes = size_t(Width) * Height * 4;
+        win32::PixelBlock* before = win32::AcquirePixels(kBytes);
+        m.SharedBeforeDisplay = before != nullptr && before->Shared();
+        win32::ReleasePixels(before);
+        m.Made = ShowDesignedWindow(sway) != nullptr;
+        // Larger than the pooled one, so that a block is mapped anew.
+        win32::PixelBlock* block = win32::AcquirePixels(kBytes * 3 / 2);
+        if (!m.Made || block == nullptr) return m;
+        m.SharedOnWayland = block->Shared();
+        const long page = sysconf(_SC_PAGESIZE);
+        m.Pages = (block->Capacity + page - 1) / page;
+        std::vector<unsigned char> resident(m.Pages);
+        if (mincore(block->Data, block->Capacity, resident.data()) == 0)
+            for (unsigned char r : resident) m.ResidentPages += r & 1;
+        win32::ReleasePixels(block);
+        return m;
+    });
+    EXPECT_TRUE(m.SharedBeforeDisplay);
+    ASSERT_TRUE(m.Made);
+    EXPECT_FALSE(m.SharedOnWayland);
+    EXPECT_GT(m.Pages, 0u);
+    EXPECT_EQ(m.ResidentPages, m.Pages);
 }
 
 }  // namespace
