@@ -1,12 +1,17 @@
 // The seat's keyboard (keys through xkbcommon's keymap) and pointer, each
 // reported with the surface it is over. libdecor's frame handles the pointer
 // over its own title bar itself; this pointer serves our surfaces.
+//
+// The keymap the compositor sends is compiled when the first key comes, not
+// when it arrives: that comes with the window's first configure, and the
+// compile (a millisecond or so) would otherwise delay the first picture.
 #pragma once
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <functional>
+#include <string>
 
 namespace win32::wayland {
 
@@ -53,6 +58,10 @@ public:
                               uint32_t state);
 
 private:
+    // Compiles the keymap last sent, if not yet done; state_ is then the
+    // keyboard's, with the modifiers last sent.
+    void CompileKeymap();
+
     wl_seat* seat_;
     InputEvents events_;
     wl_keyboard* keyboard_ = nullptr;
@@ -60,6 +69,8 @@ private:
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    std::string keymapText_;  // sent, not yet compiled
+    uint32_t depressed_ = 0, latched_ = 0, locked_ = 0, group_ = 0;
     wl_surface* keyboardFocus_ = nullptr;
     wl_surface* pointerFocus_ = nullptr;
     int pointerX_ = 0, pointerY_ = 0;
