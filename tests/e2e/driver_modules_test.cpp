@@ -75,11 +75,10 @@ TEST_P(BrokenDriverModule, SaysSoInOneLineAndExitsWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenDriverModule,
-    ::testing::Values(
-        BrokenModuleCase{"Absent", "", "", "No such file or directory"},
-        BrokenModuleCase{"NotALibrary", "not a library\n", "", "x11.so"},
-        BrokenModuleCase{"NoDriverInIt", "", "/lib/x86_64-linux-gnu/libm.so.6",
-                         "is no display driver of this program"}),
+    ::testing::Values(BrokenModuleCase{"Absent", "", "", "No such file or directory"},
+                      BrokenModuleCase{"NotALibrary", "not a library\n", "", "x11.so"},
+                      BrokenModuleCase{"NoDriverInIt", "", "/lib/x86_64-linux-gnu/libm.so.6",
+                                       "is no display driver of this program"}),
     [](const ::testing::TestParamInfo<BrokenModuleCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -41,8 +41,8 @@ Driver* OpenModule(const char* name, std::string& failure) {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
-        failure = std::string("cannot load the ") + name + " display driver: " +
-                  (why ? why : path.c_str());
+        failure = std::string("cannot load the ") + name +
+                  " display driver: " + (why ? why : path.c_str());
         return nullptr;
     }
     auto open = reinterpret_cast<DriverModuleOpen>(dlsym(module, kDriverModuleOpenName));
