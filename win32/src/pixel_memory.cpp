@@ -39,8 +39,8 @@ std::vector<PixelBlock*>& g_pool = *[] {
 bool SharedMemoryWanted() {
     // Before a display is open, the driver to come is likely to want them. A
     // driver that lends nothing (Wayland's, which copies into buffers of its
-    // own) is better served by private memory: a memfd's pages come slower,
-    // by half, than anonymous ones.
+    // own) is better served by private memory: a memfd's pages took twice as
+    // long to have here as anonymous ones.
     Driver& driver = CurrentDriver();
     if (!HasDisplay(driver)) return true;
     PixelBlockLender* lender = driver.PixelLender();
@@ -60,13 +60,14 @@ void Populate(void* address, size_t capacity) {
 
 constexpr size_t kHugePage = 2u * 1024 * 1024;
 
-// Private memory for a large block of `capacity` bytes, or null. From 1 MiB up
-// it is whole huge pages, aligned to them, which the kernel gives in one go
-// where transparent huge pages may be asked for: a window-sized buffer's
-// 4 KiB pages cost several times as long to have.
-void* MapPrivate(size_t& capacity) {
-    if (capacity >= kHugePage / 2 && capacity <= kPopulatedMaximum) {
-        const size_t huge = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+// Private memory for a large block of `bytes`, `capacity` of them mapped, or
+// null. Where whole huge pages waste no more than the pool lets a block waste
+// (TakePooled), it is those, aligned to them, which the kernel gives in one go
+// where transparent huge pages may be asked for: a window-sized buffer's 4 KiB
+// pages took four times as long to have here.
+void* MapPrivate(size_t bytes, size_t& capacity) {
+    const size_t huge = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    if (huge - bytes <= bytes / 2 && capacity <= kPopulatedMaximum) {
         void* wide = mmap(nullptr, huge + kHugePage, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (wide != MAP_FAILED) {
@@ -123,7 +124,7 @@ PixelBlock* MapLargeBlock(size_t bytes) {
             }
         }
     }
-    void* address = MapPrivate(block->Capacity);
+    void* address = MapPrivate(bytes, block->Capacity);
     if (address == nullptr) {
         delete block;
         return nullptr;
