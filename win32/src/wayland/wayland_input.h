@@ -3,8 +3,9 @@
 // over its own title bar itself; this pointer serves our surfaces.
 //
 // The keymap the compositor sends is compiled when the first key comes, not
-// when it arrives: that comes with the window's first configure, and the
-// compile (a millisecond or so) would otherwise delay the first picture.
+// when it arrives: it comes as soon as the keyboard is bound, while the first
+// window is being made, and the compile (about a millisecond here) would
+// otherwise come before its first picture.
 #pragma once
 
 #include <wayland-client.h>
