@@ -4,6 +4,11 @@
 // each.
 //
 //   wayland_first_frame_bench [--runs N] [--program PATH] [--floor PATH]
+//                             [--floor-probe RRGGBB]
+//
+// (--floor another build of the program with --floor-probe 808080 compares
+// two builds, run in turn in the same way: the "floor" then runs with the
+// program's environment and is done when its ring shows.)
 //
 // Starts its own headless sway (bench/support/private_sway.h), where both
 // windows float at their own size in the middle of a white output, and runs
@@ -226,6 +231,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     int runs = 11;
     std::string program = RADARCHART_PROGRAM, floorProgram = FLOOR_PROGRAM;
+    unsigned floorProbe = Black;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -234,8 +240,11 @@ int main(int argc, char** argv) {
             program = argv[++i];
         else if (arg == "--floor" && i + 1 < argc)
             floorProgram = argv[++i];
+        else if (arg == "--floor-probe" && i + 1 < argc)
+            floorProbe = unsigned(std::strtoul(argv[++i], nullptr, 16));
         else
-            Die("usage: wayland_first_frame_bench [--runs N] [--program PATH] [--floor PATH]");
+            Die("usage: wayland_first_frame_bench [--runs N] [--program PATH] [--floor PATH] "
+                "[--floor-probe RRGGBB]");
     }
     PrivateSway sway;
     if (!sway.Started()) Die("sway did not start");
@@ -252,7 +261,7 @@ int main(int argc, char** argv) {
     std::printf("%-4s %14s %14s %12s %12s\n", "run", "floor ms", "program ms", "floor KiB",
                 "program KiB");
     for (int i = 0; i <= runs; ++i) {
-        const Run f = Measure(floorProgram, Black, Height, false);
+        const Run f = Measure(floorProgram, floorProbe, Height, floorProbe != Black);
         const Run p = Measure(program, RingGrey, Height, true);
         if (i == 0) continue;  // warm-up
         std::printf("%-4d %14.1f %14.1f %12ld %12ld\n", i, f.FirstFrameMs, p.FirstFrameMs,

@@ -16,12 +16,14 @@
 // the least a client can do to repaint this picture, and program / chart.
 #include <windows.h>
 #include <gdiplus.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +128,13 @@ public:
         wl_surface_attach(surface_, buffer_, 0, 0);
         wl_surface_damage_buffer(surface_, 0, 0, kWidth, kHeight);
         wl_surface_commit(surface_);
-        wl_display_flush(display_);
+        // On a loaded machine sway may fall behind: wait until it has read
+        // enough, or the requests would overflow libwayland's buffer and end
+        // the connection (the bench then never finished).
+        while (wl_display_flush(display_) < 0 && errno == EAGAIN) {
+            pollfd p{wl_display_get_fd(display_), POLLOUT, 0};
+            poll(&p, 1, -1);
+        }
         wl_display_dispatch_pending(display_);
     }
     void Sync() { wl_display_roundtrip(display_); }

@@ -63,18 +63,26 @@ grep -qx "Copyright: 2026 The radarchart authors" "$copyright" || fail "the copy
 description=$(dpkg-deb -f "$deb" Description)
 echo "$description" | grep -qi "bitmap\|transfer" && fail "the description speaks of the implementation: $description"
 
-# Every library the program loads comes from a package the Depends line names.
+# Every library the program and its display drivers' modules load comes from a
+# package the Depends line names; each driver is there.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in $(ldd "$root/usr/bin/radarchart" | awk '$2 == "=>" { print $3 }'); do
-  owner=$(dpkg -S "$(readlink -f "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null)
-  package=$(echo "$owner" | head -n 1 | cut -d: -f1)
-  [ -n "$package" ] || { fail "no package owns $lib"; continue; }
-  # Libraries that come only through another library need not be named.
-  if ! readelf -d "$root/usr/bin/radarchart" | grep -q "NEEDED.*\[$(basename "$lib")\]"; then
-    continue
-  fi
-  echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
-    fail "Depends ($depends) does not name $package, which provides $lib"
+modules=""
+for driver in x11 wayland; do
+  module=$(find "$root/usr/lib" -path "*/radarchart/$driver.so" | head -n 1)
+  if [ -n "$module" ]; then modules="$modules $module"; else fail "no $driver display driver in the package"; fi
+done
+for file in "$root/usr/bin/radarchart" $modules; do
+  for lib in $(ldd "$file" | awk '$2 == "=>" { print $3 }'); do
+    owner=$(dpkg -S "$(readlink -f "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null)
+    package=$(echo "$owner" | head -n 1 | cut -d: -f1)
+    [ -n "$package" ] || { fail "no package owns $lib"; continue; }
+    # Libraries that come only through another library need not be named.
+    if ! readelf -d "$file" | grep -q "NEEDED.*\[$(basename "$lib")\]"; then
+      continue
+    fi
+    echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
+      fail "Depends ($depends) does not name $package, which provides $lib to $file"
+  done
 done
 
 [ $failures -eq 0 ] && echo "package contents as a desktop expects them"

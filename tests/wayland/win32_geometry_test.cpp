@@ -8,11 +8,13 @@
 // The layer opens its display once per process, so each case runs the
 // window in a child process of its own and asserts on what it measured.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include "Compositor.h"
+#include "pixel_memory.h"
 
 namespace wl_e2e {
 namespace {
@@ -74,6 +76,12 @@ struct Measured {
     POINT Origin{};
     SIZE LastSize{};
     Rect OnScreen;
+    // The memory of off-screen bitmaps (WaylandPixelMemory).
+    bool SharedBeforeDisplay = false;
+    struct Block {
+        bool Had = false, Shared = true, ReusedAtOnce = false;
+        size_t Pages = 0, ResidentPages = 0;
+    } Blocks[3];
 };
 
 void Measure(HWND window, Measured& m) {
@@ -205,6 +213,60 @@ TEST(WaylandGeometry, ScaledOutputKeepsTheDesignedSizeInProgramPixels) {
     EXPECT_TRUE(m.Shown) << "sway shows it at " << m.OnScreen;
     EXPECT_EQ(m.Client.right, Width);
     EXPECT_EQ(m.Client.bottom, Height);
+}
+
+// The Wayland driver copies each picture into buffers of its own, so an
+// off-screen bitmap is private memory there, which the kernel gives faster
+// than a memfd's; before any display is open it is still shared memory, as
+// X11's MIT-SHM wants. Whatever the size, and whether or not it comes in huge
+// pages, the block is mapped at once and the next bitmap of its size takes
+// it again, as the paints of a window do.
+TEST(WaylandPixelMemory, OffScreenBitmapsArePrivateMappedAtOnceAndReused) {
+    // 1 MiB, which huge pages would double; the designed window's; a size
+    // just above 2 MiB.
+    constexpr size_t kSizes[3] = {1u << 20, size_t(Width) * Height * 4, (2u << 20) + 4096};
+    Sway sway;
+    ASSERT_TRUE(sway.Started()) << sway.Process().Stderr();
+    const Measured m = InChild([&] {
+        Measured m;
+        // Of a size that none of those below takes from the pool.
+        win32::PixelBlock* before = win32::AcquirePixels(8u << 20);
+        m.SharedBeforeDisplay = before != nullptr && before->Shared();
+        win32::ReleasePixels(before);
+        m.Made = ShowDesignedWindow(sway) != nullptr;
+        if (!m.Made) return m;
+        const long page = sysconf(_SC_PAGESIZE);
+        for (int i = 0; i < 3; ++i) {
+            Measured::Block& b = m.Blocks[i];
+            // Larger than any block pooled so far that it would fit, so that
+            // one is mapped anew.
+            win32::PixelBlock* block = win32::AcquirePixels(kSizes[i] + 8192);
+            if (block == nullptr) continue;
+            b.Had = true;
+            b.Shared = block->Shared();
+            b.Pages = (block->Capacity + page - 1) / page;
+            std::vector<unsigned char> resident(b.Pages);
+            if (mincore(block->Data, block->Capacity, resident.data()) == 0)
+                for (unsigned char r : resident) b.ResidentPages += r & 1;
+            uint8_t* const data = block->Data;
+            win32::ReleasePixels(block);
+            block = win32::AcquirePixels(kSizes[i] + 8192);
+            b.ReusedAtOnce = block != nullptr && block->Data == data;
+            win32::ReleasePixels(block);
+        }
+        return m;
+    });
+    EXPECT_TRUE(m.SharedBeforeDisplay);
+    ASSERT_TRUE(m.Made);
+    for (int i = 0; i < 3; ++i) {
+        const Measured::Block& b = m.Blocks[i];
+        SCOPED_TRACE("block of " + std::to_string(kSizes[i]) + " bytes");
+        ASSERT_TRUE(b.Had);
+        EXPECT_FALSE(b.Shared);
+        EXPECT_GT(b.Pages, 0u);
+        EXPECT_EQ(b.ResidentPages, b.Pages);
+        EXPECT_TRUE(b.ReusedAtOnce);
+    }
 }
 
 }  // namespace

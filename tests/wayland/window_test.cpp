@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -164,7 +165,8 @@ class SwayDriverChoice : public SwayTest, public ::testing::WithParamInterface<C
 // Tiled, the window takes the whole output: all of it is the client area,
 // chart at the top left and black beyond. Its title is the caption and its
 // app_id the desktop entry's name. Either with no X display at all (the
-// default choice) or with RADARCHART_DRIVER=wayland beside a DISPLAY.
+// default choice) or with RADARCHART_DRIVER=wayland beside a DISPLAY. Only
+// the Wayland driver's module is loaded, and no X library.
 TEST_P(SwayDriverChoice, TiledFirstPictureIsTheWholeChartOnBlack) {
     auto program = StartProgram(sway_, GetParam().Environment);
     const auto rect = MainWindow();
@@ -174,6 +176,12 @@ TEST_P(SwayDriverChoice, TiledFirstPictureIsTheWholeChartOnBlack) {
     EXPECT_EQ(rect->Height, OutputHeight);
     EXPECT_TRUE(ShowsChart(sway_, *rect, std::string("tiled-") + GetParam().Label));
     EXPECT_EQ(program->Stderr(), "");
+    std::ifstream file("/proc/" + std::to_string(program->Pid()) + "/maps");
+    const std::string maps(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(maps.find("/radarchart-drivers/wayland.so"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("/radarchart-drivers/x11.so"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libX11"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libxcb"), std::string::npos) << maps;
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, SwayDriverChoice,

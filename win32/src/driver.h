@@ -7,7 +7,9 @@
 // it writes no field of a Wnd.
 //
 // Each driver is a build target of its own (src/x11/, src/wayland/) and
-// enters the program's list of drivers (driver_list.cpp) with a DriverEntry.
+// enters the program's list of drivers with a DriverEntry: linked in
+// (driver_list.cpp, the test programs) or as a module of its own that the
+// shipped program loads once it is chosen (driver_modules.cpp).
 // Which one runs is chosen when a display is first needed (OpenDriver); until
 // then, and when none can be opened, the null driver stands in, with the
 // reason there is no display.

@@ -1,4 +1,5 @@
-// The display drivers built into the program, in the order the default
+// The display drivers linked into a program (the test programs; the shipped
+// one loads them as modules, driver_modules.cpp), in the order the default
 // choice tries them (driver_choice.cpp). X11 comes first: where DISPLAY is
 // set, the window's designed position holds under most managers. Each
 // driver's build target defines its entry, and win32/CMakeLists.txt defines

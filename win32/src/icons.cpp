@@ -61,7 +61,8 @@ uint16_t Read16(const unsigned char* p) {
 
 // A DIB icon image: the header's height counts the colour rows and the mask
 // rows (1 bit, 0 = opaque), both stored bottom-up with rows padded to 4 bytes.
-bool DecodeDib(const unsigned char* data, size_t size, IconImage& image) {
+// With `pixels` false only the header is read (and checked).
+bool DecodeDib(const unsigned char* data, size_t size, IconImage& image, bool pixels) {
     if (size < 40) return false;
     const uint32_t headerSize = Read32(data);
     const int32_t width = static_cast<int32_t>(Read32(data + 4));
@@ -89,6 +90,7 @@ bool DecodeDib(const unsigned char* data, size_t size, IconImage& image) {
 
     image.Width = width;
     image.Height = height;
+    if (!pixels) return true;
     image.Pixels.assign(size_t(width) * height, 0);
     bool anyAlpha = false;
     for (int y = 0; y < height; ++y) {
@@ -239,7 +241,9 @@ bool DecodeIconImage(const void* data, size_t size, IconImage& image) {
         image.PngSize = size;
         return true;
     }
-    return DecodeDib(static_cast<const unsigned char*>(data), size, image);
+    image.Dib = static_cast<const unsigned char*>(data);
+    image.DibSize = size;
+    return DecodeDib(image.Dib, size, image, false);
 }
 
 HICON SmallIconFor(HICON icon, bool shared) {
@@ -280,6 +284,16 @@ void DecodeNow(IconImage& image) {
     if (image.Width == 0) image.Png = nullptr;
 }
 
+// A DIB picture's pixels, decoded now; a damaged one is dropped for good.
+void DecodeDibNow(IconImage& image) {
+    const unsigned char* data = image.Dib;
+    image.Dib = nullptr;
+    if (!DecodeDib(data, image.DibSize, image, true)) {
+        std::vector<uint32_t>().swap(image.Pixels);
+        image.Width = image.Height = 0;
+    }
+}
+
 bool Undecoded(const IconImage& image) {
     return image.Png != nullptr && image.Pixels.empty();
 }
@@ -290,6 +304,7 @@ std::vector<const IconImage*> WindowIconImages(const Wnd& window, bool decodeAll
     std::vector<const IconImage*> images;
     for (const Icon* icon : WindowIcons(window)) {
         for (IconImage& image : *icon->Images) {
+            if (image.Dib != nullptr) DecodeDibNow(image);
             if (Undecoded(image)) {
                 if (!decodeAll) continue;
                 DecodeNow(image);

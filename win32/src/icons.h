@@ -18,13 +18,18 @@ struct Wnd;
 // One picture of an icon: rows top to bottom, each pixel 0xAARRGGBB with
 // straight (not premultiplied) alpha. A PNG picture (the large sizes) is
 // decoded when needed: Png points at its data in the resource, and Pixels is
-// empty until then and again once they have been handed on.
+// empty until then and again once they have been handed on. A DIB picture's
+// header is read when the icon is loaded and its pixels the first time a
+// window's pictures are asked for (WindowIconImages): a display that shows
+// no icons of the program's (Wayland's) never costs their decoding.
 struct IconImage {
     int Width = 0;
     int Height = 0;
     std::vector<uint32_t> Pixels;
     const void* Png = nullptr;
     size_t PngSize = 0;
+    const unsigned char* Dib = nullptr;  // until its pixels are decoded
+    size_t DibSize = 0;
 };
 
 enum class StockCursor { Default, Arrow };

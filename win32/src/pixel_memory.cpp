@@ -37,9 +37,14 @@ std::vector<PixelBlock*>& g_pool = *[] {
 }();
 
 bool SharedMemoryWanted() {
-    // Before a display is open, the driver to come is likely to want them.
-    PixelBlockLender* lender = Lender();
-    return lender == nullptr || lender->TakesSharedMemory();
+    // Before a display is open, the driver to come is likely to want them. A
+    // driver that lends nothing (Wayland's, which copies into buffers of its
+    // own) is better served by private memory: a memfd's pages took twice as
+    // long to have here as anonymous ones.
+    Driver& driver = CurrentDriver();
+    if (!HasDisplay(driver)) return true;
+    PixelBlockLender* lender = driver.PixelLender();
+    return lender != nullptr && lender->TakesSharedMemory();
 }
 
 // Fresh pages are mapped in one call rather than one page fault at a time as
@@ -51,6 +56,35 @@ constexpr size_t kPopulatedMaximum = 16u * 1024 * 1024;
 void Populate(void* address, size_t capacity) {
     // Older kernels refuse the advice; the pages then come on first touch.
     if (capacity <= kPopulatedMaximum) madvise(address, capacity, MADV_POPULATE_WRITE);
+}
+
+constexpr size_t kHugePage = 2u * 1024 * 1024;
+
+// Private memory for a large block of `bytes`, `capacity` of them mapped, or
+// null. Where whole huge pages waste no more than the pool lets a block waste
+// (TakePooled), it is those, aligned to them, which the kernel gives in one go
+// where transparent huge pages may be asked for: a window-sized buffer's 4 KiB
+// pages took four times as long to have here.
+void* MapPrivate(size_t bytes, size_t& capacity) {
+    const size_t huge = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    if (huge - bytes <= bytes / 2 && capacity <= kPopulatedMaximum) {
+        void* wide = mmap(nullptr, huge + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (wide != MAP_FAILED) {
+            const auto start = reinterpret_cast<uintptr_t>(wide);
+            const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+            if (aligned > start) munmap(wide, aligned - start);
+            if (start + kHugePage > aligned)
+                munmap(reinterpret_cast<void*>(aligned + huge), start + kHugePage - aligned);
+            void* address = reinterpret_cast<void*>(aligned);
+            madvise(address, huge, MADV_HUGEPAGE);  // refused where none are to be had
+            capacity = huge;
+            return address;
+        }
+    }
+    void* address =
+        mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return address == MAP_FAILED ? nullptr : address;
 }
 
 // Large blocks: a memfd where the kernel has them, else a System V segment
@@ -90,13 +124,12 @@ PixelBlock* MapLargeBlock(size_t bytes) {
             }
         }
     }
-    void* address =
-        mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED) {
+    void* address = MapPrivate(bytes, block->Capacity);
+    if (address == nullptr) {
         delete block;
         return nullptr;
     }
-    Populate(address, capacity);
+    Populate(address, block->Capacity);
     block->Data = static_cast<uint8_t*>(address);
     return block;
 }

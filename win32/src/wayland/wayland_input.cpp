@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace win32::wayland {
 
@@ -48,7 +49,6 @@ const wl_seat_listener seatListener = {
 
 Input::Input(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, InputEvents events)
     : seat_(seat), compositor_(compositor), shm_(shm), events_(std::move(events)) {
-    xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (seat_) wl_seat_add_listener(seat_, &seatListener, this);
 }
 
@@ -128,22 +128,36 @@ void Input::Capabilities(void* data, wl_seat* seat, uint32_t caps) {
 
 void Input::Keymap(void* data, wl_keyboard*, uint32_t format, int fd, uint32_t size) {
     auto* self = static_cast<Input*>(data);
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !self->xkb_) {
+    // A new keymap replaces the old one, even one that will not compile.
+    if (self->state_) xkb_state_unref(self->state_);
+    if (self->keymap_) xkb_keymap_unref(self->keymap_);
+    self->state_ = nullptr;
+    self->keymap_ = nullptr;
+    self->keymapText_.clear();
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) {
         close(fd);
         return;
     }
     void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (map == MAP_FAILED) return;
-    xkb_keymap* keymap =
-        xkb_keymap_new_from_string(self->xkb_, static_cast<const char*>(map),
-                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    // The text ends with its NUL, which the string need not hold.
+    const char* text = static_cast<const char*>(map);
+    self->keymapText_.assign(text, strnlen(text, size));
     munmap(map, size);
-    if (!keymap) return;
-    if (self->state_) xkb_state_unref(self->state_);
-    if (self->keymap_) xkb_keymap_unref(self->keymap_);
-    self->keymap_ = keymap;
-    self->state_ = xkb_state_new(keymap);
+}
+
+void Input::CompileKeymap() {
+    if (keymapText_.empty()) return;
+    const std::string text = std::move(keymapText_);
+    keymapText_.clear();
+    if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!xkb_) return;
+    keymap_ = xkb_keymap_new_from_string(xkb_, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                         XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap_) return;
+    state_ = xkb_state_new(keymap_);
+    if (state_) xkb_state_update_mask(state_, depressed_, latched_, locked_, 0, 0, group_);
 }
 
 void Input::Enter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
@@ -161,7 +175,9 @@ void Input::Leave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
 void Input::KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t time, uint32_t key,
                        uint32_t state) {
     auto* self = static_cast<Input*>(data);
-    if (!self->state_ || !self->events_.Key) return;
+    if (!self->events_.Key) return;
+    self->CompileKeymap();
+    if (!self->state_) return;
     KeyEvent e;
     e.Surface = self->keyboardFocus_;
     // Wayland's key codes are evdev's; xkb's are those plus 8, as in X.
@@ -181,6 +197,10 @@ void Input::KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t time, uint32
 void Input::Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                       uint32_t locked, uint32_t group) {
     auto* self = static_cast<Input*>(data);
+    self->depressed_ = depressed;
+    self->latched_ = latched;
+    self->locked_ = locked;
+    self->group_ = group;
     if (self->state_) xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
 }
 

@@ -2,6 +2,11 @@
 // reported with the surface it is over. libdecor's frame handles the pointer
 // over its own title bar itself (and sets its own cursors there); this
 // pointer serves our surfaces, and shows the arrow over them.
+//
+// The keymap the compositor sends is compiled when the first key comes, not
+// when it arrives: it comes as soon as the keyboard is bound, while the first
+// window is being made, and the compile (about a millisecond here) would
+// otherwise come before its first picture.
 #pragma once
 
 #include <wayland-client.h>
@@ -9,6 +14,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <functional>
+#include <string>
 
 namespace win32::wayland {
 
@@ -63,6 +69,9 @@ public:
 
 private:
     void ShowArrow(uint32_t serial);
+    // Compiles the keymap last sent, if not yet done; state_ is then the
+    // keyboard's, with the modifiers last sent.
+    void CompileKeymap();
 
     wl_seat* seat_;
     wl_compositor* compositor_;
@@ -73,6 +82,8 @@ private:
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    std::string keymapText_;  // sent, not yet compiled
+    uint32_t depressed_ = 0, latched_ = 0, locked_ = 0, group_ = 0;
     wl_surface* keyboardFocus_ = nullptr;
     wl_surface* pointerFocus_ = nullptr;
     int pointerX_ = 0, pointerY_ = 0;
