@@ -89,9 +89,12 @@ Rect VisibleFrame(const XConnection& x, Window w) {
 
 // weston's frame takes its part of the designed outer size and its shadow
 // none: on the screen the visible frame is at (192,107), 615 x 582, and its
-// client area shows the whole chart. Judged on weston's own screenshot: the
-// frame window's place on the X side may still read (0,0) while the screen
-// shows it in place (weston tells X clients late, or never).
+// client area shows the whole chart. Judged on weston's own screenshot: weston
+// makes its frame window at (0,0) and moves it where it shows it only at a
+// later update of the shown window (here the client's resize to fit the
+// frame: some tens of milliseconds after the frame has its final size; for a
+// window that never changes, never), so X may still read (0,0) while the
+// screen shows the window in place.
 TEST(WestonXwayland, VisibleFrameIsTheDesignedOuterRectangleAndTheChartShows) {
     Weston weston;
     XConnection x(weston.Display());
