@@ -43,6 +43,7 @@ struct XWindowState : NativeWindow {
     // count the change of size as frame.
     RECT TreeFrame{0, 0, 0, 0};
     int ShadowMargin = 0;
+    bool InWestonFrame = false;  // weston's Xwayland manager's (x11_events.cpp)
     // Where MeasuredTop was when first measured, and its border width.
     POINT TopFirstAt{0, 0};
     int TopBorder = 0;

@@ -83,13 +83,11 @@ void WatchTop(x11::Connection& connection, x11::XWindowState& state, ::Window to
 constexpr const char* kWestonManagerName = "Weston WM";
 constexpr int kWestonThemeMargin = 32;
 
-// Where the client area is on the screen. X's word, but for the first frame
-// weston gives a window: weston makes its frame window at (0,0) and shows
-// the window where it was asked to go (its frame window's corner that far
-// out by the shadow), yet moves the frame window there, which is all X
-// learns of the place, only at a later update of what it shows (for a window
-// that never changes, never). Until weston first moves it, the place shown
-// is the one asked for.
+// Where the client area is on the screen: X's word, except in the first
+// frame weston gives a window. weston makes that frame window at (0,0) but
+// shows the window where it was asked to go (less its shadow), and tells X
+// so, by moving the frame window there, only at a later change of what it
+// shows, if any. Until weston first moves it, the place is the one asked for.
 bool ClientOriginOnScreen(x11::Connection& connection, x11::XWindowState& state, POINT& origin) {
     const bool asAsked = state.PlaceAsAsked && state.MeasuredTop != 0;
     ::Window child = None;
@@ -267,6 +265,7 @@ void OnReparent(x11::Connection& connection, const WindowPtr& window, const XRep
     state.FrameFromTree = !(connection.WindowManagerRunning() &&
                             connection.ManagerSupports(connection.atoms.NetFrameExtents));
     const bool weston = state.FrameFromTree && connection.ManagerName() == kWestonManagerName;
+    state.InWestonFrame = weston;
     state.ShadowMargin = weston ? kWestonThemeMargin : 0;
     state.PlaceAsAsked = weston && !state.FramedBefore;
     state.FramedBefore = true;
@@ -289,23 +288,22 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
     if (!inFrame && event.serial < state.LastConfigureRequest) return;
     POINT origin{event.x, event.y};
-    // A real event under a reparenting manager is relative to its frame.
-    if (!event.send_event && inFrame && !ClientOriginOnScreen(connection, state, origin))
+    // A real event under a reparenting manager is relative to its frame; so
+    // is what weston sends of its own (its frame window's inside, not the
+    // screen), which tells of no place before it has moved the frame window.
+    if (inFrame && (!event.send_event || state.PlaceAsAsked) &&
+        !ClientOriginOnScreen(connection, state, origin))
         origin = window->ClientOrigin;
     report::Geometry(window->Handle, origin, SIZE{event.width, event.height});
+    // weston resizes its frame window after the client, every time: measured
+    // in between, its frame would seem to change when it does not. Its frame
+    // window's own change, watched, is where it is measured.
+    const bool measuredOnTop = state.InWestonFrame && state.MeasuredTop != 0;
     RECT frame{};
-    if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (state.FrameFromTree && !measuredOnTop && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
     // The answer to our last request: the manager has taken the rectangle.
     if (event.serial >= state.LastConfigureRequest) NoteShown(connection, *window);
-}
-
-// weston has placed the window itself (maximised it, say): X has the place.
-void PlaceAsXSays(x11::Connection& connection, const WindowPtr& window) {
-    StateOf(*window).PlaceAsAsked = false;
-    POINT origin{};
-    if (ClientOriginOnScreen(connection, StateOf(*window), origin))
-        report::Geometry(window->Handle, origin, window->ClientSize);
 }
 
 // The manager's top-level window moved or changed size: where the client is
@@ -433,14 +431,10 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
         case PropertyNotify:
             if (event.xproperty.atom == connection.atoms.NetFrameExtents)
                 OnFrameExtents(connection, window);
-            // Leaving a state the manager held the window in (or entering
-            // one, which weston's maximising puts where X says).
+            // Leaving a state the manager held the window in.
             else if (event.xproperty.atom == connection.atoms.NetWmState ||
-                     event.xproperty.atom == connection.atoms.WmState) {
-                if (StateOf(*window).PlaceAsAsked && HeldInState(connection, *window))
-                    PlaceAsXSays(connection, window);
+                     event.xproperty.atom == connection.atoms.WmState)
                 KeepOuterRect(connection, window);
-            }
             break;
         case DestroyNotify:
             OnDestroyed(window, event.xdestroywindow);
