@@ -288,11 +288,8 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
     if (!inFrame && event.serial < state.LastConfigureRequest) return;
     POINT origin{event.x, event.y};
-    // A real event under a reparenting manager is relative to its frame; so
-    // is what weston sends of its own (its frame window's inside, not the
-    // screen), which tells of no place before it has moved the frame window.
-    if (inFrame && (!event.send_event || state.PlaceAsAsked) &&
-        !ClientOriginOnScreen(connection, state, origin))
+    // A real event under a reparenting manager is relative to its frame.
+    if (!event.send_event && inFrame && !ClientOriginOnScreen(connection, state, origin))
         origin = window->ClientOrigin;
     report::Geometry(window->Handle, origin, SIZE{event.width, event.height});
     // weston resizes its frame window after the client, every time: measured
