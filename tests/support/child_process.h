@@ -4,10 +4,13 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace testing_support {
@@ -84,6 +87,12 @@ private:
     std::optional<ExitStatus> status_;
 };
 
+// Runs `body` in a forked child and returns what it returned, or a
+// default Result when the child died first: for a test of a layer that opens
+// its display once per process. Result crosses a pipe as bytes.
+template <typename Result, typename Body>
+Result InChildProcess(Body body);
+
 // Resident memory of a live process (VmRSS of /proc/PID/status), in KiB.
 long ResidentKiB(pid_t pid);
 // User plus system CPU time a live process has used so far, in seconds.
@@ -97,6 +106,28 @@ bool WaitUntil(Cond cond, milliseconds timeout, milliseconds step) {
         if (Clock::now() >= deadline) return false;
         SleepFor(step);
     }
+}
+
+template <typename Result, typename Body>
+Result InChildProcess(Body body) {
+    static_assert(std::is_trivially_copyable_v<Result>);
+    Result result{};
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Result made = body();
+        ssize_t ignored = write(fds[1], &made, sizeof made);
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    if (read(fds[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result))
+        result = Result{};
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return result;
 }
 
 }  // namespace testing_support

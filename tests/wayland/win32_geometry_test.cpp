@@ -98,22 +98,7 @@ void Measure(HWND window, Measured& m) {
 // Runs `body` in a child process and returns what it measured.
 template <typename Body>
 Measured InChild(Body body) {
-    Measured m;
-    int fds[2];
-    if (pipe(fds) != 0) return m;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const Measured made = body();
-        ssize_t ignored = write(fds[1], &made, sizeof made);
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
-    if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = Measured{};
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return m;
+    return e2e::InChildProcess<Measured>(body);
 }
 
 void PumpMessages() {

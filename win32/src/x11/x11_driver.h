@@ -43,6 +43,16 @@ struct XWindowState : NativeWindow {
     // count the change of size as frame.
     RECT TreeFrame{0, 0, 0, 0};
     int ShadowMargin = 0;
+    bool InWestonFrame = false;  // weston's Xwayland manager's (x11_events.cpp)
+    // Where MeasuredTop was when first measured, and its border width.
+    POINT TopFirstAt{0, 0};
+    int TopBorder = 0;
+    // weston's Xwayland manager shows the window where it was asked to go
+    // but tells X only when it first moves its frame window (x11_events.cpp):
+    // till then the place is the outer origin asked for, AskedOrigin.
+    bool PlaceAsAsked = false;
+    bool FramedBefore = false;
+    POINT AskedOrigin{0, 0};
 };
 
 // The X11 driver's LargestSize: X11 sizes are 16-bit.

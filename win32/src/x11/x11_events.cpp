@@ -67,19 +67,45 @@ namespace {
 // The manager's top-level window, whose moves nobody reports to the client
 // (a manager that sends no ConfigureNotify for them, as weston's): watched.
 void WatchTop(x11::Connection& connection, x11::XWindowState& state, ::Window top,
-              const RECT& frame) {
+              const XWindowAttributes& attributes, const RECT& frame) {
     if (state.MeasuredTop == top) return;
     state.MeasuredTop = top;
     state.TreeFrame = frame;
+    state.TopFirstAt = POINT{attributes.x, attributes.y};
+    state.TopBorder = attributes.border_width;
     x11::ErrorTrap trap(connection.display);  // the manager may destroy it meanwhile
     XSelectInput(connection.display, top, StructureNotifyMask);
 }
 
-// The invisible margin a manager that publishes no extents draws inside its
-// frame window on every side, for its shadow: weston's (its theme's margin).
-int ShadowMarginOf(x11::Connection& connection) {
-    constexpr int kWestonThemeMargin = 32;
-    return connection.ManagerName() == "Weston WM" ? kWestonThemeMargin : 0;
+// weston's X window manager (Xwayland under weston), which publishes no
+// extents and draws an invisible margin inside its frame window on every
+// side, for its shadow (its theme's margin).
+constexpr const char* kWestonManagerName = "Weston WM";
+constexpr int kWestonThemeMargin = 32;
+
+// Where the client area is on the screen: X's word, except in the first
+// frame weston gives a window. weston makes that frame window at (0,0) but
+// shows the window where it was asked to go (less its shadow), and tells X
+// so, by moving the frame window there, only at a later change of what it
+// shows, if any. Until weston first moves it, the place is the one asked for.
+bool ClientOriginOnScreen(x11::Connection& connection, x11::XWindowState& state, POINT& origin) {
+    const bool asAsked = state.PlaceAsAsked && state.MeasuredTop != 0;
+    ::Window child = None;
+    int x = 0, y = 0;
+    x11::ErrorTrap trap(connection.display);
+    if (!XTranslateCoordinates(connection.display, state.XWindow,
+                               asAsked ? state.MeasuredTop : connection.root, 0, 0, &x, &y,
+                               &child) ||
+        trap.Failed())
+        return false;
+    if (asAsked) {
+        // Within the frame window, whose inside begins past its border.
+        const int margin = state.ShadowMargin - state.TopBorder;
+        x += state.AskedOrigin.x - margin;
+        y += state.AskedOrigin.y - margin;
+    }
+    origin = POINT{x, y};
+    return true;
 }
 
 // The frame measured on the window tree, for a manager that publishes no
@@ -119,7 +145,7 @@ bool MeasureFrame(x11::Connection& connection, Wnd& window, RECT& frame) {
         measured = RECT{measured.left - shadow, measured.top - shadow, measured.right - shadow,
                         measured.bottom - shadow};
     frame = measured;
-    WatchTop(connection, StateOf(window), top, measured);
+    WatchTop(connection, StateOf(window), top, outer, measured);
     return true;
 }
 
@@ -238,10 +264,18 @@ void OnReparent(x11::Connection& connection, const WindowPtr& window, const XRep
     }
     state.FrameFromTree = !(connection.WindowManagerRunning() &&
                             connection.ManagerSupports(connection.atoms.NetFrameExtents));
-    state.ShadowMargin = state.FrameFromTree ? ShadowMarginOf(connection) : 0;
+    const bool weston = state.FrameFromTree && connection.ManagerName() == kWestonManagerName;
+    state.InWestonFrame = weston;
+    state.ShadowMargin = weston ? kWestonThemeMargin : 0;
+    state.PlaceAsAsked = weston && !state.FramedBefore;
+    state.FramedBefore = true;
+    if (state.PlaceAsAsked) state.AskedOrigin = POINT{state.KeptOuter.left, state.KeptOuter.top};
     RECT frame{};
-    if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
-        TakeFrame(connection, window, frame);
+    if (!state.FrameFromTree || !MeasureFrame(connection, *window, frame)) return;
+    POINT origin{};
+    if (state.PlaceAsAsked && ClientOriginOnScreen(connection, state, origin))
+        report::Geometry(window->Handle, origin, window->ClientSize);
+    TakeFrame(connection, window, frame);
 }
 
 void OnConfigure(x11::Connection& connection, const WindowPtr& window,
@@ -254,38 +288,34 @@ void OnConfigure(x11::Connection& connection, const WindowPtr& window,
     const bool inFrame = state.XParent != 0 && state.XParent != connection.root;
     if (!inFrame && event.serial < state.LastConfigureRequest) return;
     POINT origin{event.x, event.y};
-    if (!event.send_event && inFrame) {
-        // A real event under a reparenting manager is relative to its frame.
-        ::Window child = None;
-        int x = 0, y = 0;
-        x11::ErrorTrap trap(connection.display);
-        if (XTranslateCoordinates(connection.display, state.XWindow, connection.root, 0, 0, &x, &y,
-                                  &child))
-            origin = POINT{x, y};
-        if (trap.Failed()) origin = window->ClientOrigin;
-    }
+    // A real event under a reparenting manager is relative to its frame.
+    if (!event.send_event && inFrame && !ClientOriginOnScreen(connection, state, origin))
+        origin = window->ClientOrigin;
     report::Geometry(window->Handle, origin, SIZE{event.width, event.height});
+    // weston resizes its frame window after the client, every time: measured
+    // in between, its frame would seem to change when it does not. Its frame
+    // window's own change, watched, is where it is measured.
+    const bool measuredOnTop = state.InWestonFrame && state.MeasuredTop != 0;
     RECT frame{};
-    if (state.FrameFromTree && MeasureFrame(connection, *window, frame))
+    if (state.FrameFromTree && !measuredOnTop && MeasureFrame(connection, *window, frame))
         TakeFrame(connection, window, frame);
     // The answer to our last request: the manager has taken the rectangle.
     if (event.serial >= state.LastConfigureRequest) NoteShown(connection, *window);
 }
 
 // The manager's top-level window moved or changed size: where the client is
-// and how wide the frame is now.
-void OnTopConfigured(x11::Connection& connection, const WindowPtr& window) {
+// and how wide the frame is now. Once weston has moved its first frame
+// window, X knows the place.
+void OnTopConfigured(x11::Connection& connection, const WindowPtr& window,
+                     const XConfigureEvent& event) {
+    x11::XWindowState& state = StateOf(*window);
+    if (event.x != state.TopFirstAt.x || event.y != state.TopFirstAt.y) state.PlaceAsAsked = false;
     RECT frame{};
     if (!MeasureFrame(connection, *window, frame)) return;
-    ::Window child = None;
-    int x = 0, y = 0;
-    x11::ErrorTrap trap(connection.display);
-    if (!XTranslateCoordinates(connection.display, StateOf(*window).XWindow, connection.root, 0, 0,
-                               &x, &y, &child) ||
-        trap.Failed())
-        return;
+    POINT origin{};
+    if (!ClientOriginOnScreen(connection, state, origin)) return;
     TakeFrame(connection, window, frame);
-    report::Geometry(window->Handle, POINT{x, y}, window->ClientSize);
+    report::Geometry(window->Handle, origin, window->ClientSize);
 }
 
 // The window whose frame is `top`, measured on the tree.
@@ -369,7 +399,8 @@ void TranslateEvent(x11::Connection& connection, XEvent& event) {
     WindowPtr window = x11::WindowFromX(target);
     if (window == nullptr) {
         if (event.type != ConfigureNotify) return;
-        if (WindowPtr framed = WindowOfTop(target)) OnTopConfigured(connection, framed);
+        if (WindowPtr framed = WindowOfTop(target))
+            OnTopConfigured(connection, framed, event.xconfigure);
         return;
     }
     switch (event.type) {
