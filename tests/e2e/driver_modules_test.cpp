@@ -3,6 +3,7 @@
 // and a driver module that is missing or broken ends the program with one
 // line that says so, and exit 1.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -51,8 +52,11 @@ class BrokenDriverModule : public ::testing::TestWithParam<BrokenModuleCase> {};
 // case has it, on a working X display.
 TEST_P(BrokenDriverModule, SaysSoInOneLineAndExitsWithOne) {
     const BrokenModuleCase& c = GetParam();
-    const fs::path dir = fs::path(testing::TempDir()) / ("radarchart-modules-" + TestTag());
-    fs::remove_all(dir);
+    // A folder of its own: the same case runs at once in the whole-program run.
+    std::string pattern =
+        (fs::path(testing::TempDir()) / ("radarchart-modules-" + TestTag() + "-XXXXXX")).string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
     fs::create_directories(dir / "radarchart-drivers");
     fs::copy_file(ProgramPath(), dir / "radarchart");
     const fs::path module = dir / "radarchart-drivers" / "x11.so";
