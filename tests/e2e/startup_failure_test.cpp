@@ -119,7 +119,8 @@ TEST(ChosenDriverX11, ShowsTheChart) {
 }
 
 TEST(RefusedConnection, IsReportedOnceNamingTheDisplayAndExitsNonZero) {
-    const std::string dir = testing::TempDir();
+    // Named by the process: the whole-program run makes the same case at once.
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     const std::string serverAuthority = WriteAuthority(dir + "radarchart-server-authority");
     const std::string noAuthority = dir + "radarchart-no-authority";
     std::ofstream(noAuthority).flush();
@@ -127,6 +128,8 @@ TEST(RefusedConnection, IsReportedOnceNamingTheDisplayAndExitsNonZero) {
     ChildProcess program({ProgramPath()},
                          ChildEnvironment(display.Name(), {"XAUTHORITY=" + noAuthority}));
     const auto status = program.WaitFor(ExitTimeout);
+    std::remove(serverAuthority.c_str());
+    std::remove(noAuthority.c_str());
     ASSERT_TRUE(status.has_value()) << "still running on a display that refused it";
     EXPECT_TRUE(status->Exited) << status->Describe();
     EXPECT_NE(status->Code, 0) << "a refused connection reported as success";
