@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "private_x_server.h"
+#include "subject_runs.h"
 #include "window_manager.h"
 
 namespace {
@@ -219,31 +220,10 @@ Run Measure(Display* dpy, const std::string& display, const std::string& program
     return run;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Subject {
-    const char* Name;
-    std::string Program;
-    unsigned long Probe;
-    std::vector<Run> Runs;
-};
-
-std::vector<double> Field(const std::vector<Run>& runs, double (*get)(const Run&)) {
-    std::vector<double> values;
-    for (const Run& run : runs) values.push_back(get(run));
-    return values;
-}
-
-// The median of per-run ratios a / b, run by run.
-double PairwiseRatio(const Subject& a, const Subject& b, double (*get)(const Run&)) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < a.Runs.size(); ++i) ratios.push_back(get(a.Runs[i]) / get(b.Runs[i]));
-    return Median(ratios);
-}
+using Subject = bench_support::Subject<Run>;
+using bench_support::Field;
+using bench_support::Median;
+using bench_support::PairwiseRatio;
 
 double FirstFrame(const Run& r) {
     return r.FirstFrameMs;

@@ -1,26 +1,28 @@
 // First frame on Wayland: from starting a program to its picture being on
-// screen, beside the Wayland floor (wayland_floor_window: one black wl_shm
-// buffer of the outer size, committed once), and the peak resident memory of
-// each.
+// screen, beside two Wayland floors that show a window of the outer size with
+// one black wl_shm buffer, committed once: one in C++ built as the program
+// is, using the system's shared C++ runtime (wayland_floor_window_cxx),
+// against which the target is set, and the bare one, the same without the
+// C++ runtime (wayland_floor_window); and the peak resident memory of each.
 //
 //   wayland_first_frame_bench [--runs N] [--program PATH] [--floor PATH]
-//                             [--floor-probe RRGGBB]
+//                             [--floor-probe RRGGBB] [--bare-floor PATH]
 //
 // (--floor another build of the program with --floor-probe 808080 compares
 // two builds, run in turn in the same way: the "floor" then runs with the
 // program's environment and is done when its ring shows.)
 //
-// Starts its own headless sway (bench/support/private_sway.h), where both
+// Starts its own headless sway (bench/support/bench_sway.h), where the
 // windows float at their own size in the middle of a white output, and runs
-// the two in turn, floor then program, N times after one warm-up pair. The
-// program runs with RADARCHART_DRIVER=wayland and no DISPLAY. A run's time
-// ends when a probe pixel inside the client area shows its final colour
-// (read through wlroots' screencopy on a connection of the benchmark's): for the program a pixel
-// of the grey ring, for the floor the same pixel black. Both clients are 615
-// pixels wide; their heights differ by what the compositor's frame would
-// take (none here: sway draws no border), so the probe is placed relative to
-// the middle of the output and each window's height. Peak RSS comes from
-// wait4 once sway has closed the window.
+// the three in turn, the bare floor, the C++ floor, the program, N times
+// after one warm-up round. The program runs with RADARCHART_DRIVER=wayland
+// and no DISPLAY. A run's time ends when a probe pixel inside the client
+// area shows its final colour (read through wlroots' screencopy on a
+// connection of the benchmark's): for the program a pixel of the grey ring,
+// for a floor the same pixel black. All are 615 x 582 (sway draws no border
+// here), so the probe is placed relative to the middle of the output and
+// the window's height. Peak RSS comes from wait4 once sway has closed the
+// window.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -33,19 +35,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wayland-client.h>
 
-#include "private_sway.h"
+#include "bench_sway.h"
+#include "subject_runs.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench_support::PrivateSway;
+using bench_support::SwayHeight;
+using bench_support::SwayWidth;
 
 constexpr int Width = 615, Height = 582;
 // Inside the ring's stroke at its lowest point, away from spokes, ticks and
@@ -53,13 +58,21 @@ constexpr int Width = 615, Height = 582;
 constexpr int ProbeX = 300, ProbeY = 500;
 constexpr unsigned RingGrey = 0x808080, Black = 0x000000;
 
+// The sway this run started; ended on any exit.
+std::unique_ptr<testing_support::HeadlessSway> sway;
+
 [[noreturn]] void Die(const std::string& why) {
     std::fprintf(stderr, "wayland_first_frame_bench: %s\n", why.c_str());
+    sway.reset();
     std::exit(1);
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int out = -1) {
+// The measured start has a fork and exec of its own, as first_frame_bench's
+// on X11, so that what the time holds stays the same from run to run and
+// from one build of this benchmark to the next (ChildProcess would also make
+// its capture files and set limits there). `env`: more variables, set in the
+// child.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
     for (auto& a : args) argp.push_back(&a[0]);
@@ -70,7 +83,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
-        dup2(out >= 0 ? out : null, 1);
+        dup2(null, 1);
         dup2(null, 2);
         execv(argp[0], argp.data());
         _exit(127);
@@ -181,8 +194,8 @@ struct Run {
 
 Run Measure(const std::string& program, unsigned expected, int clientHeight, bool viaDriver) {
     // Floating windows are centred on the output.
-    const int x = (PrivateSway::Width - Width) / 2 + ProbeX;
-    const int y = (PrivateSway::Height - clientHeight) / 2 + ProbeY;
+    const int x = (SwayWidth - Width) / 2 + ProbeX;
+    const int y = (SwayHeight - clientHeight) / 2 + ProbeY;
     std::vector<std::string> env;
     if (viaDriver) env.push_back("RADARCHART_DRIVER=wayland");
     Run run;
@@ -197,8 +210,7 @@ Run Measure(const std::string& program, unsigned expected, int clientHeight, boo
     }
     run.FirstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     // Closed by the compositor, as a user would close it.
-    const pid_t closer = Spawn({"/usr/bin/swaymsg", "[pid=" + std::to_string(pid) + "] kill"}, {});
-    waitpid(closer, nullptr, 0);
+    sway->Run({"swaymsg", "[pid=" + std::to_string(pid) + "] kill"});
     int status = 0;
     rusage usage{};
     const auto closeDeadline = Clock::now() + std::chrono::seconds(10);
@@ -220,66 +232,77 @@ Run Measure(const std::string& program, unsigned expected, int clientHeight, boo
     return run;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+using Subject = bench_support::Subject<Run>;
+using bench_support::Field;
+using bench_support::Median;
+using bench_support::PairwiseRatio;
+
+double FirstFrame(const Run& r) {
+    return r.FirstFrameMs;
+}
+double PeakRss(const Run& r) {
+    return static_cast<double>(r.PeakRssKiB);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 11;
-    std::string program = RADARCHART_PROGRAM, floorProgram = FLOOR_PROGRAM;
-    unsigned floorProbe = Black;
+    // The program, the C++ floor the target is set against, and the floor
+    // that loads no C++ runtime.
+    Subject program{"program", RADARCHART_PROGRAM, RingGrey, {}};
+    Subject cxxFloor{"C++ floor", CXX_FLOOR_PROGRAM, Black, {}};
+    Subject bareFloor{"bare floor", BARE_FLOOR_PROGRAM, Black, {}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--program" && i + 1 < argc)
-            program = argv[++i];
+            program.Program = argv[++i];
         else if (arg == "--floor" && i + 1 < argc)
-            floorProgram = argv[++i];
+            cxxFloor.Program = argv[++i];
+        else if (arg == "--bare-floor" && i + 1 < argc)
+            bareFloor.Program = argv[++i];
         else if (arg == "--floor-probe" && i + 1 < argc)
-            floorProbe = unsigned(std::strtoul(argv[++i], nullptr, 16));
+            cxxFloor.Probe = std::strtoul(argv[++i], nullptr, 16);
         else
             Die("usage: wayland_first_frame_bench [--runs N] [--program PATH] [--floor PATH] "
-                "[--floor-probe RRGGBB]");
+                "[--floor-probe RRGGBB] [--bare-floor PATH]");
     }
-    PrivateSway sway;
-    if (!sway.Started()) Die("sway did not start");
-    sway.UseIt();
+    sway = bench_support::StartSway("wayland_first_frame_bench");
+    if (!sway) return 1;
     ScreenProbe screen;
     if (!screen.Ready()) Die("sway offers no screencopy");
     probe = &screen;
-    // swaymsg finds sway through SWAYSOCK.
-    for (const auto& e : std::filesystem::directory_iterator(sway.Dir()))
-        if (e.path().filename().string().rfind("sway-ipc.", 0) == 0)
-            setenv("SWAYSOCK", e.path().c_str(), 1);
 
-    std::vector<double> floorMs, programMs, floorRss, programRss, timeRatio, rssRatio;
-    std::printf("%-4s %14s %14s %12s %12s\n", "run", "floor ms", "program ms", "floor KiB",
-                "program KiB");
+    Subject* subjects[] = {&bareFloor, &cxxFloor, &program};
+    std::printf("%-4s %-10s %10s %10s\n", "run", "", "ms", "peak KiB");
     for (int i = 0; i <= runs; ++i) {
-        const Run f = Measure(floorProgram, floorProbe, Height, floorProbe != Black);
-        const Run p = Measure(program, RingGrey, Height, true);
-        if (i == 0) continue;  // warm-up
-        std::printf("%-4d %14.1f %14.1f %12ld %12ld\n", i, f.FirstFrameMs, p.FirstFrameMs,
-                    f.PeakRssKiB, p.PeakRssKiB);
-        floorMs.push_back(f.FirstFrameMs);
-        programMs.push_back(p.FirstFrameMs);
-        floorRss.push_back(double(f.PeakRssKiB));
-        programRss.push_back(double(p.PeakRssKiB));
-        timeRatio.push_back(p.FirstFrameMs / f.FirstFrameMs);
-        rssRatio.push_back(double(p.PeakRssKiB) / double(f.PeakRssKiB));
+        for (Subject* subject : subjects) {
+            // The program, and another build of it as the floor, run through the
+            // Wayland driver.
+            const Run run = Measure(subject->Program, unsigned(subject->Probe), Height,
+                                    subject->Probe != Black);
+            if (i == 0) continue;  // warm-up
+            std::printf("%-4d %-10s %10.1f %10ld\n", i, subject->Name, run.FirstFrameMs,
+                        run.PeakRssKiB);
+            subject->Runs.push_back(run);
+        }
     }
-    std::printf("\nheadless sway; medians over %d runs (pairwise ratio: median of program/floor)\n",
-                runs);
-    std::printf("first frame: floor %.1f ms, program %.1f ms, ratio %.2f (pairwise %.2f)\n",
-                Median(floorMs), Median(programMs), Median(programMs) / Median(floorMs),
-                Median(timeRatio));
-    std::printf("peak RSS:    floor %.0f KiB, program %.0f KiB, ratio %.2f (pairwise %.2f)\n",
-                Median(floorRss), Median(programRss), Median(programRss) / Median(floorRss),
-                Median(rssRatio));
+    sway.reset();
+
+    std::printf("\nheadless sway; medians over %d runs\n", runs);
+    std::printf("%-10s %10s %10s\n", "", "ms", "peak KiB");
+    for (const Subject* subject : subjects)
+        std::printf("%-10s %10.1f %10.0f\n", subject->Name,
+                    Median(Field(subject->Runs, FirstFrame)),
+                    Median(Field(subject->Runs, PeakRss)));
+    std::printf(
+        "\nprogram / floor, median of the per-run ratios (target against the C++ floor:\n"
+        "first frame <= 1.2)\n");
+    for (const Subject* floor : {&cxxFloor, &bareFloor})
+        std::printf("  / %-10s first frame %.2f, peak RSS %.2f\n", floor->Name,
+                    PairwiseRatio(program, *floor, FirstFrame),
+                    PairwiseRatio(program, *floor, PeakRss));
     return 0;
 }

@@ -34,7 +34,9 @@
 
 #include "RadarChart.h"
 #include "Unit1.h"
-#include "private_sway.h"
+#include "bench_sway.h"
+#include "floor_client.h"
+#include "subject_runs.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -47,11 +49,7 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench_support::Median;
 
 // TForm1 as it is, counting its paints, so the run can tell that every
 // request painted.
@@ -70,64 +68,20 @@ class FloorWindow {
 public:
     FloorWindow() {
         display_ = wl_display_connect(nullptr);
-        if (!display_) return;
-        wl_registry* registry = wl_display_get_registry(display_);
-        static const wl_registry_listener listener = {
-            [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t) {
-                auto* self = static_cast<FloorWindow*>(data);
-                if (!std::strcmp(interface, wl_compositor_interface.name))
-                    self->compositor_ = static_cast<wl_compositor*>(
-                        wl_registry_bind(r, name, &wl_compositor_interface, 4));
-                else if (!std::strcmp(interface, wl_shm_interface.name))
-                    self->shm_ =
-                        static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
-                else if (!std::strcmp(interface, xdg_wm_base_interface.name))
-                    self->base_ = static_cast<xdg_wm_base*>(
-                        wl_registry_bind(r, name, &xdg_wm_base_interface, 1));
-            },
-            [](void*, wl_registry*, uint32_t) {}};
-        wl_registry_add_listener(registry, &listener, this);
-        wl_display_roundtrip(display_);
-        if (!compositor_ || !shm_ || !base_) return;
-        static const xdg_wm_base_listener ping = {
-            [](void*, xdg_wm_base* b, uint32_t serial) { xdg_wm_base_pong(b, serial); }};
-        xdg_wm_base_add_listener(base_, &ping, this);
-        surface_ = wl_compositor_create_surface(compositor_);
-        xdg_surface* xs = xdg_wm_base_get_xdg_surface(base_, surface_);
-        static const xdg_surface_listener configure = {
-            [](void* data, xdg_surface* s, uint32_t serial) {
-                xdg_surface_ack_configure(s, serial);
-                static_cast<FloorWindow*>(data)->configured_ = true;
-            }};
-        xdg_surface_add_listener(xs, &configure, this);
-        xdg_toplevel* top = xdg_surface_get_toplevel(xs);
-        static const xdg_toplevel_listener toplevel = [] {
-            xdg_toplevel_listener l{};
-            l.configure = [](void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {};
-            l.close = [](void*, xdg_toplevel*) {};
-            return l;
-        }();
-        xdg_toplevel_add_listener(top, &toplevel, this);
-        xdg_toplevel_set_title(top, "floor");
-        wl_surface_commit(surface_);
-        const size_t bytes = size_t(kWidth) * kHeight * 4;
+        if (!display_ || !wayland_floor::BindGlobals(display_, f_)) return;
+        wayland_floor::MakeToplevel(f_, "floor", "radarchart-floor");
         const int fd = memfd_create("floor", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0) return;
-        pixels_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int32_t(bytes));
-        buffer_ =
-            wl_shm_pool_create_buffer(pool, 0, kWidth, kHeight, kWidth * 4, WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
+        if (fd < 0 || ftruncate(fd, off_t(Bytes)) != 0) return;
+        pixels_ = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        buffer_ = wayland_floor::ShmBuffer(f_, fd, Bytes);
         close(fd);
-        while (!configured_ && wl_display_dispatch(display_) >= 0) {
+        while (!f_.Configured && wl_display_dispatch(display_) >= 0) {
         }
     }
-    bool Ready() const { return configured_ && pixels_ != MAP_FAILED && pixels_; }
+    bool Ready() const { return f_.Configured && pixels_ != MAP_FAILED && pixels_; }
     void Repaint() {
-        std::memset(pixels_, 0, size_t(kWidth) * kHeight * 4);
-        wl_surface_attach(surface_, buffer_, 0, 0);
-        wl_surface_damage_buffer(surface_, 0, 0, kWidth, kHeight);
-        wl_surface_commit(surface_);
+        std::memset(pixels_, 0, Bytes);
+        wayland_floor::Show(f_, buffer_);
         // On a loaded machine sway may fall behind: wait until it has read
         // enough, or the requests would overflow libwayland's buffer and end
         // the connection (the bench then never finished).
@@ -140,14 +94,11 @@ public:
     void Sync() { wl_display_roundtrip(display_); }
 
 private:
+    static constexpr size_t Bytes = size_t(kWidth) * kHeight * 4;
     wl_display* display_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    xdg_wm_base* base_ = nullptr;
-    wl_surface* surface_ = nullptr;
+    wayland_floor::Floor f_;
     wl_buffer* buffer_ = nullptr;
     void* pixels_ = nullptr;
-    bool configured_ = false;
 };
 
 }  // namespace
@@ -158,12 +109,8 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--paints")) paints = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
     }
-    bench_support::PrivateSway sway;
-    if (!sway.Started()) {
-        std::fprintf(stderr, "wayland_paint_bench: sway did not start\n");
-        return 1;
-    }
-    sway.UseIt();
+    const auto sway = bench_support::StartSway("wayland_paint_bench");
+    if (!sway) return 1;
     setenv("RADARCHART_DRIVER", "wayland", 1);
 
     Application->Initialize();

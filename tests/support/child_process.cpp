@@ -60,23 +60,51 @@ std::string FindProgram(const std::string& name) {
     throw std::runtime_error("no program \"" + name + "\" on PATH (is it installed?)");
 }
 
-std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display,
-                                          const std::vector<std::string>& more) {
+namespace {
+
+// Ours without the variables `removed` names ("NAME=" each) and those that
+// `more` sets, then `set` and `more`.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& removed,
+                                            const std::vector<std::string>& set,
+                                            const std::vector<std::string>& more) {
     auto replaced = [&](const char* variable) {
         const char* equals = std::strchr(variable, '=');
         const size_t length = equals != nullptr ? size_t(equals - variable) + 1 : 0;
         if (length == 0) return false;
-        if (std::strncmp(variable, "DISPLAY=", length) == 0) return true;
-        for (const std::string& m : more)
-            if (m.compare(0, length, variable, length) == 0) return true;
+        for (const auto* list : {&removed, &more})
+            for (const std::string& m : *list)
+                if (m.compare(0, length, variable, length) == 0) return true;
         return false;
     };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (!replaced(*e)) env.emplace_back(*e);
-    if (display) env.push_back("DISPLAY=" + *display);
+    env.insert(env.end(), set.begin(), set.end());
     env.insert(env.end(), more.begin(), more.end());
     return env;
+}
+
+}  // namespace
+
+std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display,
+                                          const std::vector<std::string>& more) {
+    std::vector<std::string> set;
+    if (display) set.push_back("DISPLAY=" + *display);
+    return EnvironmentWithout({"DISPLAY="}, set, more);
+}
+
+std::vector<std::string> DisplaylessEnvironment(const std::vector<std::string>& more) {
+    return EnvironmentWithout(
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "XDG_RUNTIME_DIR=", "SWAYSOCK="}, {},
+        more);
+}
+
+std::vector<std::string> WaylandClientEnvironment(const std::string& runtimeDir,
+                                                  const std::string& socket,
+                                                  const std::vector<std::string>& more) {
+    std::vector<std::string> all = {"XDG_RUNTIME_DIR=" + runtimeDir, "WAYLAND_DISPLAY=" + socket};
+    all.insert(all.end(), more.begin(), more.end());
+    return DisplaylessEnvironment(all);
 }
 
 std::string ExitStatus::Describe() const {

@@ -45,6 +45,15 @@ std::string FindProgram(const std::string& name);
 // removed, for std::nullopt) and `more` ("NAME=value" each) set as well.
 std::vector<std::string> ChildEnvironment(const std::optional<std::string>& display,
                                           const std::vector<std::string>& more = {});
+// The environment of this process with no display at all: no DISPLAY and
+// none of a Wayland compositor's (WAYLAND_DISPLAY, WAYLAND_SOCKET,
+// XDG_RUNTIME_DIR, SWAYSOCK); `more` set as well.
+std::vector<std::string> DisplaylessEnvironment(const std::vector<std::string>& more = {});
+// A Wayland client's: DisplaylessEnvironment with the compositor's
+// XDG_RUNTIME_DIR and WAYLAND_DISPLAY (its socket's name there) and `more`.
+std::vector<std::string> WaylandClientEnvironment(const std::string& runtimeDir,
+                                                  const std::string& socket,
+                                                  const std::vector<std::string>& more = {});
 
 // A child process started with fork/exec, its program found on PATH once
 // (FindProgram; the constructor throws if there is none). `display` replaces

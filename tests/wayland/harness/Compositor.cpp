@@ -4,7 +4,6 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +18,6 @@
 #include "VirtualDisplay.h"
 #include "x_connection.h"
 
-extern char** environ;
-
 namespace wl_e2e {
 
 using e2e::milliseconds;
@@ -28,28 +25,11 @@ using e2e::WaitUntil;
 
 namespace {
 
-// The account sway runs under when we are root: it refuses root.
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
-
 std::string MakeRuntimeDir(const char* what) {
     std::string dir = std::string("/tmp/radarchart-") + what + "-XXXXXX";
     if (!mkdtemp(&dir[0])) throw std::runtime_error("mkdtemp failed");
     chmod(dir.c_str(), 0700);
     return dir;
-}
-
-std::vector<std::string> BaseEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR" ||
-            name == "SWAYSOCK" || name == "WAYLAND_SOCKET")
-            continue;
-        env.push_back(entry);
-    }
-    return env;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -116,11 +96,7 @@ Compositor::~Compositor() {
 
 std::vector<std::string> Compositor::ClientEnvironment(
     const std::vector<std::string>& extra) const {
-    std::vector<std::string> env = BaseEnvironment();
-    env.push_back("WAYLAND_DISPLAY=" + socket_);
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
+    return e2e::WaylandClientEnvironment(runtimeDir_, socket_, extra);
 }
 
 void Compositor::Stop() {
@@ -132,10 +108,8 @@ void Compositor::Stop() {
 }
 
 void Compositor::Kill() {
-    if (process_) {
-        process_->KillGroup(SIGKILL);
-        process_->WaitFor(milliseconds(3000));
-    }
+    Process().KillGroup(SIGKILL);
+    Process().WaitFor(milliseconds(3000));
 }
 
 template <typename Ready>
@@ -175,9 +149,8 @@ Weston::Weston() {
         "--config=" + config, "--idle-time=0",
         // The screenshooter is for clients only with it.
         "--debug"};
-    std::vector<std::string> env = BaseEnvironment();
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
-    process_ = std::make_unique<ChildProcess>(argv, env);
+    process_ = std::make_unique<ChildProcess>(
+        argv, e2e::DisplaylessEnvironment({"XDG_RUNTIME_DIR=" + runtimeDir_}));
     WaitStarted([] { return true; });
     // The shell draws its background a little after the socket is there.
     if (started_) started_ = WaitUntil([&] { return Screenshot().Width > 0; }, milliseconds(10000));
@@ -199,58 +172,36 @@ Image Weston::Screenshot() {
 
 // --- sway --------------------------------------------------------------------
 
-Sway::Sway(const std::string& extraConfig) {
-    runtimeDir_ = MakeRuntimeDir("sway");
-    const bool root = geteuid() == 0;
-    if (root && chown(runtimeDir_.c_str(), Nobody, NoGroup) != 0)
-        throw std::runtime_error("cannot give " + runtimeDir_ + " to nobody");
-    const std::string config = runtimeDir_ + "/config";
-    // One output of a fixed size, no frame of sway's around the content (the
-    // content is then the container), no bar, no Xwayland.
-    std::ofstream(config) << "output HEADLESS-1 mode --custom " << OutputWidth << "x"
-                          << OutputHeight << " position 0 0\n"
-                          << "default_border none\ndefault_floating_border none\n"
-                          << "floating_maximum_size -1 x -1\nxwayland disable\n"
-                          << "focus_on_window_activation focus\n"
-                          << extraConfig;
-    chmod(config.c_str(), 0644);
-    std::vector<std::string> env = BaseEnvironment();
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
-    env.push_back("WLR_BACKENDS=headless");
-    env.push_back("WLR_LIBINPUT_NO_DEVICES=1");
-    env.push_back("WLR_RENDERER=pixman");
-    std::vector<std::string> argv = {"sway", "-c", config};
-    if (root) {
-        env.push_back("HOME=" + runtimeDir_);
-        argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(Nobody),
-                                   "--regid=" + std::to_string(NoGroup), "--clear-groups"});
-    }
-    process_ = std::make_unique<ChildProcess>(argv, env);
-    // sway names its sockets itself: the first wayland-N, and its IPC socket.
-    WaitStarted([&] {
-        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
-                socket_ = name;
-            if (name.rfind("sway-ipc.", 0) == 0) ipcSocket_ = entry.path().string();
-        }
-        bool ok = false;
-        if (!socket_.empty() && !ipcSocket_.empty()) Run({"swaymsg", "-t", "get_outputs"}, &ok);
-        return ok;
-    });
+namespace {
+
+// One output of a fixed size, no frame of sway's around the content (the
+// content is then the container), no bar, no Xwayland.
+std::string SwayConfig(const std::string& extra) {
+    return "output HEADLESS-1 mode --custom " + std::to_string(OutputWidth) + "x" +
+           std::to_string(OutputHeight) +
+           " position 0 0\n"
+           "default_border none\ndefault_floating_border none\n"
+           "floating_maximum_size -1 x -1\nxwayland disable\n"
+           "focus_on_window_activation focus\n" +
+           extra;
 }
 
-std::string Sway::Run(const std::vector<std::string>& argv, bool* ok) {
-    ChildProcess child(argv, ClientEnvironment({"SWAYSOCK=" + ipcSocket_}));
-    const auto status = child.WaitFor(milliseconds(10000));
-    if (ok) *ok = status && status->Exited && status->Code == 0;
-    return child.Stdout();
+}  // namespace
+
+// sway_ has the process and the folder; the base's stay empty.
+Sway::Sway(const std::string& extraConfig) : sway_(SwayConfig(extraConfig)) {
+    socket_ = sway_.Socket();
+    started_ = sway_.Started();
+}
+
+std::vector<std::string> Sway::ClientEnvironment(const std::vector<std::string>& extra) const {
+    return sway_.ClientEnvironment(extra);
 }
 
 Image Sway::Screenshot() {
-    const std::string path = runtimeDir_ + "/shot.ppm";
+    const std::string path = sway_.RuntimeDir() + "/shot.ppm";
     bool ok = false;
-    Run({"grim", "-t", "ppm", path}, &ok);
+    sway_.Run({"grim", "-t", "ppm", path}, &ok);
     Image shot = ok ? ReadPpm(path) : Image{};
     std::remove(path.c_str());
     return shot;
@@ -258,12 +209,12 @@ Image Sway::Screenshot() {
 
 bool Sway::Command(const std::string& command) {
     bool ok = false;
-    const std::string reply = Run({"swaymsg", command}, &ok);
+    const std::string reply = sway_.Run({"swaymsg", command}, &ok);
     return ok && reply.find("\"success\": false") == std::string::npos;
 }
 
 std::string Sway::Tree() {
-    return Run({"swaymsg", "-r", "-t", "get_tree"});
+    return sway_.Run({"swaymsg", "-r", "-t", "get_tree"});
 }
 
 namespace {
@@ -333,10 +284,7 @@ Nested::~Nested() {
 }
 
 std::vector<std::string> Nested::CompositorEnvironment() const {
-    std::vector<std::string> env = BaseEnvironment();
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
-    env.push_back("DISPLAY=" + x_->Name());
-    return env;
+    return e2e::DisplaylessEnvironment({"XDG_RUNTIME_DIR=" + runtimeDir_, "DISPLAY=" + x_->Name()});
 }
 
 Image Nested::Screenshot() {

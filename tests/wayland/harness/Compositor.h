@@ -14,10 +14,9 @@
 //    input, no resize from outside. kiosk-shell.so (every toplevel full
 //    screen) shows no client at all headless, not even weston-simple-shm:
 //    the sizes a compositor imposes are tested on sway.
-//  - sway with WLR_BACKENDS=headless WLR_RENDERER=pixman and no input
-//    devices refuses to run as root: as root the harness starts it as
-//    `nobody` through setpriv, in a runtime folder owned by that user (root's
-//    clients reach its sockets all the same). grim takes the picture
+//  - sway, started as the benchmarks start it (tests/support/headless_sway.h:
+//    headless, pixman, no input devices, as `nobody` when we are root) with
+//    the tests' configuration. grim takes the picture
 //    (wlr-screencopy), swaymsg the tree and the commands, and wtype types
 //    through a virtual keyboard (zwp_virtual_keyboard_v1), which sway then
 //    offers as the seat's keyboard.
@@ -50,6 +49,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "headless_sway.h"
 
 namespace e2e {
 class VirtualDisplay;
@@ -82,12 +82,13 @@ public:
     virtual std::string Name() const = 0;
     // A client's environment: ours with WAYLAND_DISPLAY and XDG_RUNTIME_DIR
     // of this compositor, and no DISPLAY (no X server to fall back on).
-    std::vector<std::string> ClientEnvironment(const std::vector<std::string>& extra = {}) const;
+    virtual std::vector<std::string> ClientEnvironment(
+        const std::vector<std::string>& extra = {}) const;
     // The whole output; empty when no picture could be had.
     virtual Image Screenshot() = 0;
     // Ends the compositor at once, as a crash would.
     void Kill();
-    ChildProcess& Process() { return *process_; }
+    virtual ChildProcess& Process() { return *process_; }
     const std::string& Socket() const { return socket_; }
 
 protected:
@@ -117,6 +118,9 @@ public:
     // `extraConfig`: more lines for its configuration.
     explicit Sway(const std::string& extraConfig = "");
     std::string Name() const override { return "sway"; }
+    std::vector<std::string> ClientEnvironment(
+        const std::vector<std::string>& extra = {}) const override;
+    ChildProcess& Process() override { return sway_.Process(); }
     Image Screenshot() override;
     // A swaymsg command; whether sway carried it out.
     bool Command(const std::string& command);
@@ -140,8 +144,8 @@ public:
 
 private:
     std::string Tree();
-    std::string Run(const std::vector<std::string>& argv, bool* ok = nullptr);
-    std::string ipcSocket_;
+
+    testing_support::HeadlessSway sway_;
 };
 
 // A compositor whose output is a window of a private X server, and whose
