@@ -6,8 +6,10 @@
 // the compositor going away with one line and exit 1, and the error dialog
 // of a paint that cannot get its buffer, and the recovery after it. On
 // weston and mutter nested in an X server, whose seat a test drives:
-// libdecor's frame at the first frame, its close button and Alt+F4 with
-// exit 0, and the cursor over the client area.
+// libdecor's frame at the first frame, the sizes its frame gives (resized by
+// its corner larger and smaller, maximised and back), its close button and
+// Alt+F4 with exit 0, the compositor going away with one line and exit 1, and
+// the cursor over the client area and the frame.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -772,6 +774,27 @@ TEST_P(NestedTest, ResizedByLibdecorsFrameShowsTheChartOnBlackAtEachSize) {
     EXPECT_EQ(program->Stderr(), "");
 }
 
+// Waits until the window is back at the designed size in libdecor's frame,
+// wherever the compositor puts it, and shows the chart.
+::testing::AssertionResult BackAtTheDesignedSize(Compositor& c, const std::string& name) {
+    e2e::Image seen;
+    if (WaitUntil(
+            [&] {
+                seen = c.Screenshot();
+                const auto back = FindDecorated(seen);
+                return back && back->Client.Height + back->BarHeight == e2e::DesignedHeight &&
+                       seen.At(back->Client.X + back->Client.Width, back->Client.Y + 2) != 0 &&
+                       e2e::Compare(Cut(seen, back->Client),
+                                    e2e::ExpectedClient(back->Client.Width, back->Client.Height))
+                           .Identical();
+            },
+            PaintTimeout, milliseconds(50)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "not back at the designed size with the chart; "
+           << e2e::SaveForInspection(c.Name() + "-" + name, seen, seen);
+}
+
 // libdecor's maximise button: the window takes the whole output (the title
 // bar at its top), the chart at the client area's top left and black in the
 // rest of it; the button again gives back the designed size in the frame.
@@ -812,22 +835,7 @@ TEST_P(NestedTest, MaximisedByLibdecorsButtonAndBackShowsTheChartOnBlack) {
     ASSERT_TRUE(compositor_->Xdotool({"mousemove", std::to_string(restore->first),
                                       std::to_string(restore->second), "click", "1", "mousemove",
                                       "1", "1"}));
-    std::optional<Decorated> back;
-    e2e::Image seen;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            seen = compositor_->Screenshot();
-            back = FindDecorated(seen);
-            return back && back->Client.Height + back->BarHeight == e2e::DesignedHeight &&
-                   seen.At(back->Client.X + back->Client.Width, back->Client.Y + 2) != 0 &&
-                   e2e::Compare(Cut(seen, back->Client),
-                                e2e::ExpectedClient(back->Client.Width, back->Client.Height))
-                       .Identical();
-        },
-        PaintTimeout, milliseconds(50)))
-        << "not back at the designed size with the chart after a click at " << restore->first << ","
-        << restore->second << " in the bar " << full.Client << "; "
-        << e2e::SaveForInspection(compositor_->Name() + "-restored", seen, seen);
+    EXPECT_TRUE(BackAtTheDesignedSize(*compositor_, "restored"));
     EXPECT_TRUE(program->Running()) << program->Stderr();
     EXPECT_EQ(program->Stderr(), "");
 }
