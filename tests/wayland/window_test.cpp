@@ -6,8 +6,10 @@
 // the compositor going away with one line and exit 1, and the error dialog
 // of a paint that cannot get its buffer, and the recovery after it. On
 // weston and mutter nested in an X server, whose seat a test drives:
-// libdecor's frame at the first frame, its close button and Alt+F4 with
-// exit 0, and the cursor over the client area.
+// libdecor's frame at the first frame, the sizes its frame gives (resized by
+// its corner larger and smaller, maximised and back), its close button and
+// Alt+F4 with exit 0, the compositor going away with one line and exit 1, and
+// the cursor over the client area and the frame.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -476,30 +478,37 @@ TEST_P(NestedTest, FirstPictureIsTheDesignedSizeInLibdecorsFrameWithTheChart) {
     EXPECT_EQ(program->Stderr(), "");
 }
 
-// The middle of the close button's mark: libdecor's cairo plugin puts
-// minimise, maximise and close at the title bar's right end, close last, in
-// a square as high as the bar. None until the bar shows it.
-std::optional<std::pair<int, int>> CloseButton(const e2e::Image& shot, const Decorated& d) {
+// The middle of a button's mark on the title bar: libdecor's cairo plugin
+// puts minimise, maximise and close at the bar's right end, close last, each
+// in a square as high as the bar; `index` counts from the right (0: close,
+// 1: maximise). None until the bar shows it.
+std::optional<std::pair<int, int>> TitleBarButton(const e2e::Image& shot, const Decorated& d,
+                                                  int index) {
     auto mark = [&](uint32_t p) {
         for (int shift : {0, 8, 16})
             if (std::abs(int((p >> shift) & 0xFF) - int((d.Bar >> shift) & 0xFF)) > 64) return true;
         return false;
     };
     const int end = d.Client.X + d.Client.Width;
-    int right = -1, left = -1, top = shot.Height, bottom = -1;
-    for (int x = end - 1; x >= end - d.BarHeight * 3 / 2; --x) {
-        bool marked = false;
+    // Runs of marked columns from the right end, one per button.
+    int run = -1, right = -1, left = -1, top = shot.Height, bottom = -1;
+    bool before = false;
+    for (int x = end - 1; x >= std::max(0, end - d.BarHeight * 3 * (index + 1) / 2); --x) {
+        int colTop = shot.Height, colBottom = -1;
         for (int y = d.Client.Y - d.BarHeight; y < d.Client.Y; ++y)
             if (mark(shot.At(x, y))) {
-                marked = true;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                colTop = std::min(colTop, y);
+                colBottom = std::max(colBottom, y);
             }
-        if (marked) {
+        const bool marked = colBottom >= 0;
+        if (marked && !before) ++run;
+        if (!marked && before && run == index) break;  // the gap after it
+        before = marked;
+        if (marked && run == index) {
             if (right < 0) right = x;
             left = x;
-        } else if (right >= 0) {
-            break;  // the gap before the next button
+            top = std::min(top, colTop);
+            bottom = std::max(bottom, colBottom);
         }
     }
     if (right < 0 || right - left < 4 || bottom - top < 4) return std::nullopt;
@@ -517,7 +526,7 @@ TEST_P(NestedTest, LibdecorsCloseButtonEndsWithExitZero) {
         [&] {
             shot = compositor_->Screenshot();
             const auto d = FindDecorated(shot);
-            close = d ? CloseButton(shot, *d) : std::nullopt;
+            close = d ? TitleBarButton(shot, *d, 0) : std::nullopt;
             return close.has_value();
         },
         PaintTimeout, milliseconds(50)))
@@ -655,6 +664,192 @@ TEST_P(NestedTest, OverLibdecorsFrameTheCursorIsLibdecors) {
                        << " over the frame's side; "
                        << e2e::SaveForInspection(compositor_->Name() + "-frame-cursor", seen, seen);
     EXPECT_TRUE(program->Running()) << program->Stderr();
+}
+
+// The client area whose top left is at (x, y), as the picture shows it: as
+// wide as libdecor's title bar over it (the frame spans the window the
+// compositor sized), as high as the black down its left side (the chart
+// never reaches x = 2). None while no bar is there.
+std::optional<Decorated> DecoratedAt(const e2e::Image& shot, int x, int y) {
+    if (shot.Width == 0 || y < 1 || x + 2 >= shot.Width || y >= shot.Height) return std::nullopt;
+    Decorated d;
+    d.Bar = shot.At(x + 2, y - 1);
+    if (d.Bar == 0) return std::nullopt;
+    d.Client = Rect{x, y, 0, 0};
+    while (x + d.Client.Width < shot.Width && shot.At(x + d.Client.Width, y - 1) == d.Bar)
+        ++d.Client.Width;
+    while (y + d.Client.Height < shot.Height && shot.At(x + 2, y + d.Client.Height) == 0)
+        ++d.Client.Height;
+    while (y - d.BarHeight - 1 >= 0 && shot.At(x + 2, y - d.BarHeight - 1) == d.Bar) ++d.BarHeight;
+    return d;
+}
+
+// Waits until the client area at (x, y) is of a size `fits` takes and shows
+// the chart at the top left and black beyond it, all of it. Saves the
+// pictures when it never does.
+template <typename Fits>
+::testing::AssertionResult ShowsChartAt(Compositor& c, int x, int y, Fits fits,
+                                        const std::string& name, Decorated* shown = nullptr) {
+    std::optional<Decorated> d;
+    e2e::Image shot, seen, expected;
+    e2e::ImageDiff diff;
+    const bool ok = WaitUntil(
+        [&] {
+            shot = c.Screenshot();
+            d = DecoratedAt(shot, x, y);
+            if (!d || !fits(d->Client)) return false;
+            seen = Cut(shot, d->Client);
+            expected = e2e::ExpectedClient(d->Client.Width, d->Client.Height);
+            diff = e2e::Compare(seen, expected);
+            return diff.Identical();
+        },
+        PaintTimeout, milliseconds(50));
+    if (ok) {
+        if (shown) *shown = *d;
+        return ::testing::AssertionSuccess();
+    }
+    if (!d || !fits(d->Client))
+        return ::testing::AssertionFailure()
+               << "the client area at " << x << "," << y << " is "
+               << (d ? (std::ostringstream() << d->Client).str() : std::string("not there")) << "; "
+               << e2e::SaveForInspection(c.Name() + "-" + name, shot, shot);
+    return ::testing::AssertionFailure()
+           << "the client area " << d->Client << " does not show the chart: " << diff
+           << "; pictures at " << e2e::SaveForInspection(c.Name() + "-" + name, seen, expected);
+}
+
+// Drags with the first button held from (x, y) by (dx, dy): a rest after
+// the press, as a hand makes (the compositor's grab starts when the client
+// asks for it; a move before that is the client's, and lost), then steps.
+// Then the pointer goes to the output's top left corner, away from the
+// window: the cursor is part of the picture.
+bool Drag(Nested& c, int x, int y, int dx, int dy) {
+    std::vector<std::string> args = {
+        "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.3"};
+    constexpr int Steps = 8;
+    for (int i = 1; i <= Steps; ++i)
+        args.insert(args.end(), {"mousemove", std::to_string(x + dx * i / Steps),
+                                 std::to_string(y + dy * i / Steps), "sleep", "0.05"});
+    args.insert(args.end(), {"mouseup", "1", "mousemove", "1", "1"});
+    return c.Xdotool(args);
+}
+
+// The user moves the window by libdecor's title bar to the output's top left
+// (room to grow on any output), then resizes it by the frame's lower right
+// corner (a press there starts the compositor's resize), larger and then
+// smaller: the compositor follows the pointer, the top left stays, and at
+// each size the whole client area shows the chart in its place and black
+// beyond it.
+TEST_P(NestedTest, ResizedByLibdecorsFrameShowsTheChartOnBlackAtEachSize) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-move"));
+    const int x = 60, y = 80;
+    ASSERT_TRUE(Drag(*compositor_, d->Client.X + 40, d->Client.Y - d->BarHeight / 2,
+                     x - d->Client.X, y - d->Client.Y));
+    Decorated now;
+    ASSERT_TRUE(ShowsChartAt(
+        *compositor_, x, y,
+        [&](const Rect& r) { return r.Width == d->Client.Width && r.Height == d->Client.Height; },
+        "moved", &now));
+    struct Step {
+        const char* Name;
+        int Dx, Dy;
+    };
+    for (const Step& step : {Step{"larger", 200, 120}, Step{"smaller", -380, -300}}) {
+        SCOPED_TRACE(step.Name);
+        const Rect before = now.Client;
+        // Just outside the client area's corner: libdecor's resize border.
+        ASSERT_TRUE(
+            Drag(*compositor_, x + before.Width + 4, y + before.Height + 4, step.Dx, step.Dy));
+        ASSERT_TRUE(ShowsChartAt(
+            *compositor_, x, y,
+            [&](const Rect& r) {
+                return r.Width == before.Width + step.Dx && r.Height == before.Height + step.Dy;
+            },
+            step.Name, &now));
+    }
+    EXPECT_TRUE(program->Running()) << program->Stderr();
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+// Waits until the window is back at the designed size in libdecor's frame,
+// wherever the compositor puts it, and shows the chart.
+::testing::AssertionResult BackAtTheDesignedSize(Compositor& c, const std::string& name) {
+    e2e::Image seen;
+    if (WaitUntil(
+            [&] {
+                seen = c.Screenshot();
+                const auto back = FindDecorated(seen);
+                return back && back->Client.Height + back->BarHeight == e2e::DesignedHeight &&
+                       seen.At(back->Client.X + back->Client.Width, back->Client.Y + 2) != 0 &&
+                       e2e::Compare(Cut(seen, back->Client),
+                                    e2e::ExpectedClient(back->Client.Width, back->Client.Height))
+                           .Identical();
+            },
+            PaintTimeout, milliseconds(50)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "not back at the designed size with the chart; "
+           << e2e::SaveForInspection(c.Name() + "-" + name, seen, seen);
+}
+
+// libdecor's maximise button: the window takes the whole output (the title
+// bar at its top), the chart at the client area's top left and black in the
+// rest of it; the button again gives back the designed size in the frame.
+TEST_P(NestedTest, MaximisedByLibdecorsButtonAndBackShowsTheChartOnBlack) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-maximise"));
+    const e2e::Image shot = compositor_->Screenshot();
+    const auto maximise = TitleBarButton(shot, *d, 1);
+    ASSERT_TRUE(maximise) << "no maximise button beside the close button; "
+                          << e2e::SaveForInspection(compositor_->Name() + "-buttons", shot, shot);
+    // Then the pointer to the top of the bar's middle, where its cursor
+    // covers neither the client area nor the buttons.
+    const int outputWidth = shot.Width, outputHeight = shot.Height;
+    ASSERT_TRUE(compositor_->Xdotool({"mousemove", std::to_string(maximise->first),
+                                      std::to_string(maximise->second), "click", "1", "mousemove",
+                                      std::to_string(outputWidth / 2), "0"}));
+    Decorated full;
+    ASSERT_TRUE(ShowsChartAt(
+        *compositor_, 0, d->BarHeight,
+        [&](const Rect& r) {
+            return r.Width == outputWidth && r.Height == outputHeight - d->BarHeight;
+        },
+        "maximised", &full));
+
+    // The button, now restore, at the bar's right end.
+    std::optional<std::pair<int, int>> restore;
+    e2e::Image maximised;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            maximised = compositor_->Screenshot();
+            restore = TitleBarButton(maximised, full, 1);
+            return restore.has_value();
+        },
+        PaintTimeout, milliseconds(50)))
+        << e2e::SaveForInspection(compositor_->Name() + "-maximised-buttons", maximised, maximised);
+    ASSERT_TRUE(compositor_->Xdotool({"mousemove", std::to_string(restore->first),
+                                      std::to_string(restore->second), "click", "1", "mousemove",
+                                      "1", "1"}));
+    EXPECT_TRUE(BackAtTheDesignedSize(*compositor_, "restored"));
+    EXPECT_TRUE(program->Running()) << program->Stderr();
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+TEST_P(NestedTest, CompositorGoneEndsWithOneLineNamingItAndExitOne) {
+    std::unique_ptr<ChildProcess> program;
+    const auto d = ShowProgram(program);
+    ASSERT_TRUE(d) << "no chart on screen; stderr:\n" << program->Stderr();
+    ASSERT_TRUE(ShowsChart(*compositor_, d->Client, "before-kill"));
+    compositor_->Kill();
+    ASSERT_TRUE(EndsWith(*program, 1, "the compositor was killed"));
+    const std::string err = program->Stderr();
+    EXPECT_EQ(Lines(err), "1") << err;
+    EXPECT_NE(err.find(compositor_->Socket()), std::string::npos) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -106,6 +106,9 @@ public:
     SIZE Client{0, 0};
     RECT Frame{0, 0, 0, 0};
     ToplevelState State;
+    // The client size before the compositor fixed it (maximised, full
+    // screen, tiled): given back when it leaves the size to us again.
+    SIZE Floating{0, 0};
     bool Shown = false;  // shown by the program and not hidden since
     bool EverConfigured = false;
     bool Reporting = false;  // Create has returned: reports may go out
@@ -354,6 +357,12 @@ private:
             client = SIZE{std::max<LONG>(1, asked.cx - frame.left - frame.right),
                           std::max<LONG>(1, asked.cy - frame.top - frame.bottom)};
         }
+        if (!w.State.SizeFixed() && state.SizeFixed()) w.Floating = client;
+        // Back from a fixed size with none given (weston's 0 x 0 when
+        // unmaximised): the size it had before, as a window manager restores.
+        if (w.State.SizeFixed() && !state.SizeFixed() && width <= 0 && height <= 0 &&
+            w.Floating.cx > 0)
+            client = w.Floating;
         if (width > 0) client.cx = std::min<LONG>(width, kLargestSize);
         if (height > 0) client.cy = std::min<LONG>(height, kLargestSize);
         const bool resized = client.cx != w.Client.cx || client.cy != w.Client.cy;
