@@ -5,7 +5,9 @@
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <string>
 
+#include "driver_reports.h"
 #include "wayland_buffers.h"
 #include "wayland_connection.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -157,26 +159,27 @@ struct LibdecorFunctions {
 
 LibdecorFunctions libdecorTable;
 
-// Null, once said on stderr, if libdecor cannot be had.
-const LibdecorFunctions* OpenLibdecor() {
-    static const LibdecorFunctions* opened = []() -> const LibdecorFunctions* {
+// The frame cannot be drawn without it where the compositor draws none: the
+// program ends there with one line, as when the connection is lost.
+[[noreturn]] void LibdecorMissing() {
+    const char* why = dlerror();
+    report::ConnectionLost(std::string("cannot draw the window's frame: ") +
+                           (why ? why : "libdecor-0.so.0 not found"));
+}
+
+void OpenLibdecor() {
+    static const bool opened = [] {
         void* library = dlopen("libdecor-0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            std::fprintf(stderr, "cannot draw the window's frame: %s\n", dlerror());
-            return nullptr;
-        }
+        if (!library) LibdecorMissing();
 #define WAYLAND_LIBDECOR_LOOKUP(member, function)                                    \
     libdecorTable.member =                                                           \
         reinterpret_cast<decltype(libdecorTable.member)>(dlsym(library, #function)); \
-    if (!libdecorTable.member) {                                                     \
-        std::fprintf(stderr, "cannot draw the window's frame: %s\n", dlerror());     \
-        return nullptr;                                                              \
-    }
+    if (!libdecorTable.member) LibdecorMissing();
         WAYLAND_LIBDECOR_FUNCTIONS(WAYLAND_LIBDECOR_LOOKUP)
 #undef WAYLAND_LIBDECOR_LOOKUP
-        return &libdecorTable;
+        return true;
     }();
-    return opened;
+    (void)opened;
 }
 
 // Only called once OpenLibdecor has succeeded: every frame comes from a
@@ -316,8 +319,10 @@ FrameLibrary::~FrameLibrary() {
 }
 
 libdecor* FrameLibrary::Context() {
-    if (!context_ && OpenLibdecor())
+    if (!context_) {
+        OpenLibdecor();
         context_ = Libdecor().create(connection_.Display(), &libdecorInterface);
+    }
     return context_;
 }
 
