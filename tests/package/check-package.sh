@@ -84,6 +84,20 @@ for file in "$root/usr/bin/radarchart" $modules; do
       fail "Depends ($depends) does not name $package, which provides $lib to $file"
   done
 done
+# Libraries the program and the modules open with dlopen (a soname in their
+# strings that is not among their NEEDED entries) are named too.
+for file in "$root/usr/bin/radarchart" $modules; do
+  for soname in $(strings "$file" | grep -E '^lib[A-Za-z0-9_.+-]*\.so\.[0-9]+$' | sort -u); do
+    readelf -d "$file" | grep -q "NEEDED.*\[$soname\]" && continue
+    lib=$(ldconfig -p | awk -v l="$soname" '$1 == l { print $NF; exit }')
+    [ -n "$lib" ] || { fail "$file opens $soname, which is not installed here"; continue; }
+    owner=$(dpkg -S "$(readlink -f "$lib")" 2>/dev/null || dpkg -S "/usr$(readlink -f "$lib")" 2>/dev/null)
+    package=$(echo "$owner" | head -n 1 | cut -d: -f1)
+    [ -n "$package" ] || { fail "no package owns $lib"; continue; }
+    echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
+      fail "Depends ($depends) does not name $package, which provides $soname, opened by $file"
+  done
+done
 
 [ $failures -eq 0 ] && echo "package contents as a desktop expects them"
 [ $failures -eq 0 ]

@@ -184,6 +184,9 @@ TEST_P(SwayDriverChoice, TiledFirstPictureIsTheWholeChartOnBlack) {
     EXPECT_EQ(maps.find("/radarchart-drivers/x11.so"), std::string::npos) << maps;
     EXPECT_EQ(maps.find("libX11"), std::string::npos) << maps;
     EXPECT_EQ(maps.find("libxcb"), std::string::npos) << maps;
+    // sway draws the frame and nothing was typed: neither is loaded.
+    EXPECT_EQ(maps.find("libdecor"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libxkbcommon"), std::string::npos) << maps;
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, SwayDriverChoice,
@@ -411,6 +414,17 @@ TEST(Weston, CompositorGoneEndsWithOneLineNamingItAndExitOne) {
     const std::string err = program->Stderr();
     EXPECT_EQ(Lines(err), "1") << err;
     EXPECT_NE(err.find(weston.Socket()), std::string::npos) << err;
+}
+
+TEST(Weston, WithoutLibdecorEndsWithOneLineAndExitOne) {
+    Weston weston;
+    ASSERT_TRUE(weston.Started()) << weston.Process().Stderr();
+    auto program = StartProgram(weston, {std::string("LD_PRELOAD=") + NO_LIBDECOR_PRELOAD});
+    ASSERT_TRUE(EndsWith(*program, 1, "starting without libdecor"));
+    const std::string err = program->Stderr();
+    EXPECT_EQ(Lines(err), "1") << err;
+    EXPECT_NE(err.find("cannot draw the window's frame"), std::string::npos) << err;
+    EXPECT_NE(err.find("libdecor"), std::string::npos) << err;
 }
 
 // --- nested in an X server: a seat, with libdecor drawing the frame ------------

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,54 @@ struct CursorLibrary {
 };
 
 namespace {
+
+// xkbcommon is opened at the first key, when the keymap is compiled: a
+// window that is never typed into never loads it.
+#define WAYLAND_XKB_FUNCTIONS(X)                              \
+    X(context_new, xkb_context_new)                           \
+    X(context_unref, xkb_context_unref)                       \
+    X(keymap_new_from_string, xkb_keymap_new_from_string)     \
+    X(keymap_unref, xkb_keymap_unref)                         \
+    X(state_key_get_one_sym, xkb_state_key_get_one_sym)       \
+    X(state_mod_name_is_active, xkb_state_mod_name_is_active) \
+    X(state_new, xkb_state_new)                               \
+    X(state_unref, xkb_state_unref)                           \
+    X(state_update_mask, xkb_state_update_mask)
+
+struct XkbFunctions {
+#define WAYLAND_XKB_POINTER(member, function) decltype(&::function) member;
+    WAYLAND_XKB_FUNCTIONS(WAYLAND_XKB_POINTER)
+#undef WAYLAND_XKB_POINTER
+};
+
+XkbFunctions xkbTable;
+
+// Null, once said on stderr, if xkbcommon cannot be had: keys then do nothing.
+const XkbFunctions* OpenXkb() {
+    static const XkbFunctions* opened = []() -> const XkbFunctions* {
+        void* library = dlopen("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::fprintf(stderr, "cannot read the keyboard: %s\n", dlerror());
+            return nullptr;
+        }
+#define WAYLAND_XKB_LOOKUP(member, function)                                                  \
+    xkbTable.member = reinterpret_cast<decltype(xkbTable.member)>(dlsym(library, #function)); \
+    if (!xkbTable.member) {                                                                   \
+        std::fprintf(stderr, "cannot read the keyboard: %s\n", dlerror());                    \
+        return nullptr;                                                                       \
+    }
+        WAYLAND_XKB_FUNCTIONS(WAYLAND_XKB_LOOKUP)
+#undef WAYLAND_XKB_LOOKUP
+        return &xkbTable;
+    }();
+    return opened;
+}
+
+// Only called once OpenXkb has succeeded: every context, keymap and state
+// comes from it.
+const XkbFunctions& Xkb() {
+    return xkbTable;
+}
 
 const CursorLibrary* OpenCursorLibrary() {
     static const CursorLibrary* opened = []() -> const CursorLibrary* {
@@ -75,9 +124,9 @@ Input::~Input() {
     if (pointer_) Release(pointer_);
     if (arrowSurface_) wl_surface_destroy(arrowSurface_);
     if (cursorTheme_) cursors_->ThemeDestroy(cursorTheme_);
-    if (state_) xkb_state_unref(state_);
-    if (keymap_) xkb_keymap_unref(keymap_);
-    if (xkb_) xkb_context_unref(xkb_);
+    if (state_) Xkb().state_unref(state_);
+    if (keymap_) Xkb().keymap_unref(keymap_);
+    if (xkb_) Xkb().context_unref(xkb_);
 }
 
 void Input::Capabilities(void* data, wl_seat* seat, uint32_t caps) {
@@ -129,8 +178,8 @@ void Input::Capabilities(void* data, wl_seat* seat, uint32_t caps) {
 void Input::Keymap(void* data, wl_keyboard*, uint32_t format, int fd, uint32_t size) {
     auto* self = static_cast<Input*>(data);
     // A new keymap replaces the old one, even one that will not compile.
-    if (self->state_) xkb_state_unref(self->state_);
-    if (self->keymap_) xkb_keymap_unref(self->keymap_);
+    if (self->state_) Xkb().state_unref(self->state_);
+    if (self->keymap_) Xkb().keymap_unref(self->keymap_);
     self->state_ = nullptr;
     self->keymap_ = nullptr;
     self->keymapText_.clear();
@@ -151,13 +200,13 @@ void Input::CompileKeymap() {
     if (keymapText_.empty()) return;
     const std::string text = std::move(keymapText_);
     keymapText_.clear();
-    if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!xkb_ && OpenXkb()) xkb_ = Xkb().context_new(XKB_CONTEXT_NO_FLAGS);
     if (!xkb_) return;
-    keymap_ = xkb_keymap_new_from_string(xkb_, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                         XKB_KEYMAP_COMPILE_NO_FLAGS);
+    keymap_ = Xkb().keymap_new_from_string(xkb_, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                           XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap_) return;
-    state_ = xkb_state_new(keymap_);
-    if (state_) xkb_state_update_mask(state_, depressed_, latched_, locked_, 0, 0, group_);
+    state_ = Xkb().state_new(keymap_);
+    if (state_) Xkb().state_update_mask(state_, depressed_, latched_, locked_, 0, 0, group_);
 }
 
 void Input::Enter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
@@ -181,16 +230,16 @@ void Input::KeyChanged(void* data, wl_keyboard*, uint32_t, uint32_t time, uint32
     KeyEvent e;
     e.Surface = self->keyboardFocus_;
     // Wayland's key codes are evdev's; xkb's are those plus 8, as in X.
-    e.Sym = xkb_state_key_get_one_sym(self->state_, key + 8);
+    e.Sym = Xkb().state_key_get_one_sym(self->state_, key + 8);
     e.Code = key;
     e.Time = time;
     e.Pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-    e.Alt =
-        xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
-    e.Control =
-        xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0;
-    e.Shift = xkb_state_mod_name_is_active(self->state_, XKB_MOD_NAME_SHIFT,
+    e.Alt = Xkb().state_mod_name_is_active(self->state_, XKB_MOD_NAME_ALT,
                                            XKB_STATE_MODS_EFFECTIVE) > 0;
+    e.Control = Xkb().state_mod_name_is_active(self->state_, XKB_MOD_NAME_CTRL,
+                                               XKB_STATE_MODS_EFFECTIVE) > 0;
+    e.Shift = Xkb().state_mod_name_is_active(self->state_, XKB_MOD_NAME_SHIFT,
+                                             XKB_STATE_MODS_EFFECTIVE) > 0;
     self->events_.Key(e);
 }
 
@@ -201,7 +250,8 @@ void Input::Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, ui
     self->latched_ = latched;
     self->locked_ = locked;
     self->group_ = group;
-    if (self->state_) xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
+    if (self->state_)
+        Xkb().state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
 }
 
 void Input::ShowArrow(uint32_t serial) {

@@ -1,10 +1,13 @@
 #include "wayland_toplevel.h"
 
+#include <dlfcn.h>
 #include <libdecor.h>
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <string>
 
+#include "driver_reports.h"
 #include "wayland_buffers.h"
 #include "wayland_connection.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -125,34 +128,96 @@ const xdg_toplevel_listener XdgToplevel::toplevelListener = [] {
     return l;
 }();
 
+// libdecor is opened only where the compositor draws no frame of its own
+// (sway offers xdg-decoration and never needs it).
+#define WAYLAND_LIBDECOR_FUNCTIONS(X)                                          \
+    X(configuration_get_content_size, libdecor_configuration_get_content_size) \
+    X(configuration_get_window_state, libdecor_configuration_get_window_state) \
+    X(decorate, libdecor_decorate)                                             \
+    X(frame_commit, libdecor_frame_commit)                                     \
+    X(frame_is_floating, libdecor_frame_is_floating)                           \
+    X(frame_map, libdecor_frame_map)                                           \
+    X(frame_set_app_id, libdecor_frame_set_app_id)                             \
+    X(frame_set_capabilities, libdecor_frame_set_capabilities)                 \
+    X(frame_set_max_content_size, libdecor_frame_set_max_content_size)         \
+    X(frame_set_min_content_size, libdecor_frame_set_min_content_size)         \
+    X(frame_set_parent, libdecor_frame_set_parent)                             \
+    X(frame_set_title, libdecor_frame_set_title)                               \
+    X(frame_translate_coordinate, libdecor_frame_translate_coordinate)         \
+    X(frame_unref, libdecor_frame_unref)                                       \
+    X(frame_unset_capabilities, libdecor_frame_unset_capabilities)             \
+    X(create, libdecor_new)                                                    \
+    X(state_free, libdecor_state_free)                                         \
+    X(state_new, libdecor_state_new)                                           \
+    X(unref, libdecor_unref)
+
+struct LibdecorFunctions {
+#define WAYLAND_LIBDECOR_POINTER(member, function) decltype(&::function) member;
+    WAYLAND_LIBDECOR_FUNCTIONS(WAYLAND_LIBDECOR_POINTER)
+#undef WAYLAND_LIBDECOR_POINTER
+};
+
+LibdecorFunctions libdecorTable;
+
+// The frame cannot be drawn without it where the compositor draws none: the
+// program ends there with one line, as when the connection is lost.
+[[noreturn]] void LibdecorMissing() {
+    const char* why = dlerror();
+    report::ConnectionLost(std::string("cannot draw the window's frame: ") +
+                           (why ? why : "libdecor-0.so.0 not found"));
+}
+
+void OpenLibdecor() {
+    static const bool opened = [] {
+        void* library = dlopen("libdecor-0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) LibdecorMissing();
+#define WAYLAND_LIBDECOR_LOOKUP(member, function)                                    \
+    libdecorTable.member =                                                           \
+        reinterpret_cast<decltype(libdecorTable.member)>(dlsym(library, #function)); \
+    if (!libdecorTable.member) LibdecorMissing();
+        WAYLAND_LIBDECOR_FUNCTIONS(WAYLAND_LIBDECOR_LOOKUP)
+#undef WAYLAND_LIBDECOR_LOOKUP
+        return true;
+    }();
+    (void)opened;
+}
+
+// Only called once OpenLibdecor has succeeded: every frame comes from a
+// context it made.
+const LibdecorFunctions& Libdecor() {
+    return libdecorTable;
+}
+
 // libdecor's frame: the title bar with the caption and the buttons, drawn by
 // its plugin in subsurfaces around ours.
 class DecoratedToplevel final : public Toplevel {
 public:
     DecoratedToplevel(Connection& connection, libdecor* context, ToplevelEvents events)
         : Toplevel(connection, std::move(events)) {
-        frame_ = libdecor_decorate(context, surface_, &frameInterface, this);
-        libdecor_frame_set_capabilities(
+        frame_ = Libdecor().decorate(context, surface_, &frameInterface, this);
+        Libdecor().frame_set_capabilities(
             frame_, static_cast<libdecor_capabilities>(
                         LIBDECOR_ACTION_MOVE | LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_MINIMIZE |
                         LIBDECOR_ACTION_FULLSCREEN | LIBDECOR_ACTION_CLOSE));
     }
     ~DecoratedToplevel() override {
-        if (frame_) libdecor_frame_unref(frame_);
+        if (frame_) Libdecor().frame_unref(frame_);
     }
 
     void SetTitle(const std::string& title) override {
-        libdecor_frame_set_title(frame_, title.c_str());
+        Libdecor().frame_set_title(frame_, title.c_str());
     }
-    void SetAppId(const std::string& id) override { libdecor_frame_set_app_id(frame_, id.c_str()); }
+    void SetAppId(const std::string& id) override {
+        Libdecor().frame_set_app_id(frame_, id.c_str());
+    }
     void SetParent(Toplevel* parent) override {
         auto* p = dynamic_cast<DecoratedToplevel*>(parent);
-        libdecor_frame_set_parent(frame_, p ? p->frame_ : nullptr);
+        Libdecor().frame_set_parent(frame_, p ? p->frame_ : nullptr);
     }
     void SetFixedSize(int width, int height) override {
-        libdecor_frame_set_min_content_size(frame_, width, height);
-        libdecor_frame_set_max_content_size(frame_, width, height);
-        libdecor_frame_unset_capabilities(
+        Libdecor().frame_set_min_content_size(frame_, width, height);
+        Libdecor().frame_set_max_content_size(frame_, width, height);
+        Libdecor().frame_unset_capabilities(
             frame_, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE |
                                                        LIBDECOR_ACTION_FULLSCREEN));
     }
@@ -162,7 +227,7 @@ public:
         configured_ = false;
         mapped_ = true;
         if (!frameMapped_) {
-            libdecor_frame_map(frame_);
+            Libdecor().frame_map(frame_);
             frameMapped_ = true;
         } else {
             wl_surface_commit(surface_);
@@ -172,15 +237,15 @@ public:
         if (width == width_ && height == height_) return;
         width_ = width;
         height_ = height;
-        if (!configured_ || !libdecor_frame_is_floating(frame_)) return;
-        libdecor_state* state = libdecor_state_new(width_, height_);
-        libdecor_frame_commit(frame_, state, nullptr);
-        libdecor_state_free(state);
+        if (!configured_ || !Libdecor().frame_is_floating(frame_)) return;
+        libdecor_state* state = Libdecor().state_new(width_, height_);
+        Libdecor().frame_commit(frame_, state, nullptr);
+        Libdecor().state_free(state);
     }
     FrameWidths Frame() const override {
         if (!configured_) return {};
         int x = 0, y = 0;
-        libdecor_frame_translate_coordinate(frame_, 0, 0, &x, &y);
+        Libdecor().frame_translate_coordinate(frame_, 0, 0, &x, &y);
         // The plugin's frame is a title bar over the content and equal
         // borders at the other sides (none in the cairo plugin).
         return {x, y, x, x};
@@ -195,7 +260,7 @@ private:
         auto* self = static_cast<DecoratedToplevel*>(data);
         int width = 0, height = 0;
         libdecor_window_state window = LIBDECOR_WINDOW_STATE_NONE;
-        libdecor_configuration_get_window_state(configuration, &window);
+        Libdecor().configuration_get_window_state(configuration, &window);
         ToplevelState state;
         state.Activated = window & LIBDECOR_WINDOW_STATE_ACTIVE;
         state.Maximized = window & LIBDECOR_WINDOW_STATE_MAXIMIZED;
@@ -204,11 +269,12 @@ private:
             window & (LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
                       LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM);
         const bool sized =
-            libdecor_configuration_get_content_size(configuration, frame, &width, &height);
-        libdecor_state* applied = libdecor_state_new(sized && width > 0 ? width : self->width_,
-                                                     sized && height > 0 ? height : self->height_);
-        libdecor_frame_commit(frame, applied, configuration);
-        libdecor_state_free(applied);
+            Libdecor().configuration_get_content_size(configuration, frame, &width, &height);
+        libdecor_state* applied =
+            Libdecor().state_new(sized && width > 0 ? width : self->width_,
+                                 sized && height > 0 ? height : self->height_);
+        Libdecor().frame_commit(frame, applied, configuration);
+        Libdecor().state_free(applied);
         self->Configured(sized ? width : 0, sized ? height : 0, state);
     }
     static void Close(libdecor_frame*, void* data) {
@@ -249,11 +315,14 @@ libdecor_interface libdecorInterface = [] {
 }  // namespace
 
 FrameLibrary::~FrameLibrary() {
-    if (context_) libdecor_unref(context_);
+    if (context_) Libdecor().unref(context_);
 }
 
 libdecor* FrameLibrary::Context() {
-    if (!context_) context_ = libdecor_new(connection_.Display(), &libdecorInterface);
+    if (!context_) {
+        OpenLibdecor();
+        context_ = Libdecor().create(connection_.Display(), &libdecorInterface);
+    }
     return context_;
 }
 
