@@ -419,7 +419,13 @@ TEST(Weston, CompositorGoneEndsWithOneLineNamingItAndExitOne) {
 TEST(Weston, WithoutLibdecorEndsWithOneLineAndExitOne) {
     Weston weston;
     ASSERT_TRUE(weston.Started()) << weston.Process().Stderr();
-    auto program = StartProgram(weston, {std::string("LD_PRELOAD=") + NO_LIBDECOR_PRELOAD});
+    // In the sanitizer build the shim comes before ASan's runtime, which
+    // ASan would refuse; it stands aside from nothing ASan needs.
+    const char* asan = getenv("ASAN_OPTIONS");
+    auto program = StartProgram(
+        weston, {std::string("LD_PRELOAD=") + NO_LIBDECOR_PRELOAD,
+                 std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+                     "verify_asan_link_order=0"});
     ASSERT_TRUE(EndsWith(*program, 1, "starting without libdecor"));
     const std::string err = program->Stderr();
     EXPECT_EQ(Lines(err), "1") << err;
