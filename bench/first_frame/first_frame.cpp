@@ -222,15 +222,11 @@ Run Measure(Display* dpy, const std::string& display, const std::string& program
 
 using Subject = bench_support::Subject<Run>;
 using bench_support::Field;
+using bench_support::FirstFrame;
 using bench_support::Median;
 using bench_support::PairwiseRatio;
+using bench_support::PeakRss;
 
-double FirstFrame(const Run& r) {
-    return r.FirstFrameMs;
-}
-double PeakRss(const Run& r) {
-    return static_cast<double>(r.PeakRssKiB);
-}
 double Pss(const Run& r) {
     return static_cast<double>(r.PssKiB);
 }
@@ -309,14 +305,16 @@ int main(int argc, char** argv) {
     std::printf("%-10s %10s %10s %10s %10s\n", "", "ms", "PSS KiB", "USS KiB", "peak KiB");
     for (const Subject* subject : subjects)
         std::printf("%-10s %10.1f %10.0f %10.0f %10.0f\n", subject->Name,
-                    Median(Field(subject->Runs, FirstFrame)), Median(Field(subject->Runs, Pss)),
-                    Median(Field(subject->Runs, Uss)), Median(Field(subject->Runs, PeakRss)));
+                    Median(Field(subject->Runs, FirstFrame<Run>)),
+                    Median(Field(subject->Runs, Pss)), Median(Field(subject->Runs, Uss)),
+                    Median(Field(subject->Runs, PeakRss<Run>)));
     std::printf(
         "\nprogram / floor, median of the per-run ratios (targets against the C++ floor:\n"
         "first frame <= 1.2, PSS and USS <= 1.3)\n");
     for (const Subject* floor : {&cxxFloor, &cFloor})
         std::printf("  / %-10s first frame %.2f, PSS %.2f, USS %.2f, peak RSS %.2f\n", floor->Name,
-                    PairwiseRatio(program, *floor, FirstFrame), PairwiseRatio(program, *floor, Pss),
-                    PairwiseRatio(program, *floor, Uss), PairwiseRatio(program, *floor, PeakRss));
+                    PairwiseRatio(program, *floor, FirstFrame<Run>),
+                    PairwiseRatio(program, *floor, Pss), PairwiseRatio(program, *floor, Uss),
+                    PairwiseRatio(program, *floor, PeakRss<Run>));
     return 0;
 }

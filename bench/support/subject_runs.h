@@ -30,6 +30,16 @@ std::vector<double> Field(const std::vector<Run>& runs, double (*get)(const Run&
     return values;
 }
 
+// The figures every first-frame run has.
+template <typename Run>
+double FirstFrame(const Run& r) {
+    return r.FirstFrameMs;
+}
+template <typename Run>
+double PeakRss(const Run& r) {
+    return static_cast<double>(r.PeakRssKiB);
+}
+
 // The median of per-run ratios a / b, run by run.
 template <typename Run>
 double PairwiseRatio(const Subject<Run>& a, const Subject<Run>& b, double (*get)(const Run&)) {

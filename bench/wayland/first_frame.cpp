@@ -234,15 +234,10 @@ Run Measure(const std::string& program, unsigned expected, int clientHeight, boo
 
 using Subject = bench_support::Subject<Run>;
 using bench_support::Field;
+using bench_support::FirstFrame;
 using bench_support::Median;
 using bench_support::PairwiseRatio;
-
-double FirstFrame(const Run& r) {
-    return r.FirstFrameMs;
-}
-double PeakRss(const Run& r) {
-    return static_cast<double>(r.PeakRssKiB);
-}
+using bench_support::PeakRss;
 
 }  // namespace
 
@@ -295,14 +290,14 @@ int main(int argc, char** argv) {
     std::printf("%-10s %10s %10s\n", "", "ms", "peak KiB");
     for (const Subject* subject : subjects)
         std::printf("%-10s %10.1f %10.0f\n", subject->Name,
-                    Median(Field(subject->Runs, FirstFrame)),
-                    Median(Field(subject->Runs, PeakRss)));
+                    Median(Field(subject->Runs, FirstFrame<Run>)),
+                    Median(Field(subject->Runs, PeakRss<Run>)));
     std::printf(
         "\nprogram / floor, median of the per-run ratios (target against the C++ floor:\n"
         "first frame <= 1.2)\n");
     for (const Subject* floor : {&cxxFloor, &bareFloor})
         std::printf("  / %-10s first frame %.2f, peak RSS %.2f\n", floor->Name,
-                    PairwiseRatio(program, *floor, FirstFrame),
-                    PairwiseRatio(program, *floor, PeakRss));
+                    PairwiseRatio(program, *floor, FirstFrame<Run>),
+                    PairwiseRatio(program, *floor, PeakRss<Run>));
     return 0;
 }
